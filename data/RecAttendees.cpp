@@ -3,6 +3,8 @@
 
 #include "UntDM.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 namespace rec {
@@ -152,6 +154,79 @@ void insertAttendeeRows(int kanriNo, const QList<Attendee> &list)
         throw;
     }
     q.Close();
+}
+
+struct AttendeeImportInsert::Impl
+{
+    int kanriNo = 0;
+    QSqlQuery query;
+    QSqlQuery mark; // the savepoint that proves the transaction still stands
+    QSqlQuery release;
+};
+
+namespace {
+QString errorText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+
+// SQLite undoes just the failing statement for these and keeps the
+// transaction; after any other error it may have rolled the whole of it back.
+bool failsAlone(const QSqlError &e)
+{
+    enum { TooBig = 18, Constraint = 19, Mismatch = 20, Range = 25 };
+    bool ok = false;
+    const int primary = e.nativeErrorCode().toInt(&ok) & 0xFF; // extended codes keep it in the low byte
+    return ok && (primary == Constraint || primary == TooBig || primary == Mismatch || primary == Range);
+}
+} // namespace
+
+AttendeeImportInsert::AttendeeImportInsert(int kanriNo) : d(std::make_unique<Impl>())
+{
+    const QSqlDatabase db = QSqlDatabase::database(TdmMAIN::ConnectionName, false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    d->kanriNo = kanriNo;
+    d->query = QSqlQuery(db);
+    const QStringList lines = {QStringLiteral("INSERT INTO D_TABLE"),
+                               QStringLiteral(" ( KANRINO, KJNNO, KATA1, KATA2, NAME, KEISHO) VALUES"),
+                               QStringLiteral(" (:KANRINO,:KJNNO,:KATA1,:KATA2,:NAME,:KEISHO)")};
+    if (!d->query.prepare(lines.join(QLatin1Char('\n'))))
+        throw DbError(errorText(d->query.lastError()));
+    d->mark = QSqlQuery(db);
+    d->release = QSqlQuery(db);
+    if (!d->mark.prepare(QStringLiteral("SAVEPOINT KIVORA_IMPORT"))
+        || !d->release.prepare(QStringLiteral("RELEASE SAVEPOINT KIVORA_IMPORT")) || !d->mark.exec())
+        throw DbError(errorText(d->mark.lastError()));
+    d->mark.finish();
+}
+
+AttendeeImportInsert::~AttendeeImportInsert() = default;
+
+bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
+{
+    QSqlQuery &q = d->query;
+    q.bindValue(QStringLiteral(":KANRINO"), d->kanriNo);
+    q.bindValue(QStringLiteral(":KJNNO"), a.kjnNo);
+    q.bindValue(QStringLiteral(":KATA1"), textAsIs(a.kata1));
+    q.bindValue(QStringLiteral(":KATA2"), textAsIs(a.kata2));
+    q.bindValue(QStringLiteral(":NAME"), textAsIs(a.name));
+    q.bindValue(QStringLiteral(":KEISHO"), textAsIs(a.keisho));
+    const bool ok = q.exec();
+    const QSqlError e = q.lastError();
+    q.finish(); // nothing left pending when the caller commits or rolls back
+    if (ok)
+        return true;
+    if (!failsAlone(e))
+        throw DbError(errorText(e));
+    // A constraint can still have rolled the whole transaction back (a
+    // trigger's RAISE(ROLLBACK), ON CONFLICT ROLLBACK): then the savepoint
+    // is gone with it, and going on would store the later rows one by one.
+    const bool standing = d->release.exec();
+    d->release.finish();
+    if (!standing || !d->mark.exec())
+        throw DbError(errorText(e));
+    d->mark.finish();
+    if (why)
+        *why = errorText(e);
+    return false;
 }
 
 void replaceAttendeeRows(int kanriNo, const QList<Attendee> &list)

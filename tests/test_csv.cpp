@@ -1,8 +1,14 @@
 // The guest CSV rules: lines, fields, encodings, the qualifier and the cuts.
+#include "CsvImport.h"
 #include "CsvRules.h"
+#include "Fixture.h"
 #include "TestEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringEncoder>
+
+#include <climits>
 
 namespace {
 
@@ -172,4 +178,201 @@ TEST(CsvRules, AttendeeFromMappedColumns)
     EXPECT_EQ(blank.kata1, " ");
     EXPECT_EQ(blank.name, " ");
     EXPECT_EQ(blank.keisho, " ");
+}
+
+// ---------------------------------------------------------------- the import run
+
+namespace {
+
+struct Row
+{
+    int no;
+    QString kata1, kata2, name, keisho;
+    bool operator==(const Row &o) const
+    {
+        return no == o.no && kata1 == o.kata1 && kata2 == o.kata2 && name == o.name && keisho == o.keisho;
+    }
+};
+
+void PrintTo(const Row &r, std::ostream *os)
+{
+    *os << r.no << " [" << r.kata1.toStdString() << "|" << r.kata2.toStdString() << "|" << r.name.toStdString() << "|"
+        << r.keisho.toStdString() << "]";
+}
+
+// Five columns: kata1, kata2, name, honorific, a note.
+const char *const GuestCsv = "肩書,会社,氏名,敬称,備考\r\n"
+                             "新郎友人,\"株式会社 キボラ\",山田,様,\r\n"
+                             "新婦友人,,佐藤,ちゃん,メモ\r\n"
+                             "\r\n";
+
+csv::ImportRequest request(int n, bool header, bool clearFirst)
+{
+    csv::ImportRequest r;
+    r.kanriNo = n;
+    r.header = header;
+    r.clearFirst = clearFirst;
+    r.mapping.kata1 = 1;
+    r.mapping.kata2 = 2;
+    r.mapping.name = 3;
+    r.mapping.keisho = 4;
+    return r;
+}
+
+} // namespace
+
+class CsvImport : public KivoraTest
+{
+protected:
+    void SetUp() override
+    {
+        KivoraTest::SetUp();
+        openFreshDatabase();
+    }
+
+    QList<Row> stored(int n)
+    {
+        QList<Row> rows;
+        for (const rec::Attendee &a : rec::loadAttendees(n)) {
+            rows.append({a.kjnNo, a.kata1, a.kata2, a.name, a.keisho});
+            EXPECT_EQ(a.tblRow, 0); // imported guests are not seated
+            EXPECT_EQ(a.sortNo, 0);
+        }
+        return rows;
+    }
+
+    csv::ImportResult run(const csv::ImportRequest &r, const QByteArray &bytes, const csv::Progress &p = {})
+    {
+        return csv::importAttendees(r, csv::decode(bytes), p);
+    }
+};
+
+TEST_F(CsvImport, NumberingHeaderAndClearing)
+{
+    ReceptionBuilder(5).guest(rec::Attendee{17, 0, 0, 0, 0, " ", " ", "旧", "様"}).guest(rec::Attendee{3, 0, 0, 0, 0, " ", " ", "旧2", "様"}).write();
+    ReceptionBuilder(6).write();
+    const QByteArray bytes = sjis(QString::fromUtf8(GuestCsv));
+
+    // Appending numbers on from the highest; the header is skipped.
+    csv::ImportResult r = run(request(5, true, false), bytes);
+    EXPECT_EQ(r.status, csv::ImportStatus::Done);
+    EXPECT_EQ(r.imported, 3);
+    EXPECT_EQ(r.firstNo, 18);
+    EXPECT_EQ(r.lastNo, 20);
+    EXPECT_EQ(stored(5), (QList<Row>{{3, " ", " ", "旧2", "様"},
+                                     {17, " ", " ", "旧", "様"},
+                                     {18, "新郎友人", "株式会社 キボラ", "山田", "様"},
+                                     {19, "新婦友人", " ", "佐藤", "ちゃん"},
+                                     {20, " ", " ", " ", " "}})); // a blank line is a guest too
+
+    // Clearing first numbers from 1; without a header the labels are a guest.
+    r = run(request(5, false, true), bytes);
+    EXPECT_EQ(r.imported, 4);
+    EXPECT_EQ(stored(5), (QList<Row>{{1, "肩書", "会社", "氏名", "敬称"},
+                                     {2, "新郎友人", "株式会社 キボラ", "山田", "様"},
+                                     {3, "新婦友人", " ", "佐藤", "ちゃん"},
+                                     {4, " ", " ", " ", " "}}));
+
+    // Appending to a reception without guests starts at 1 too.
+    r = run(request(6, true, false), sjis(QString::fromUtf8("h\r\nx,y,z")));
+    EXPECT_EQ(stored(6), (QList<Row>{{1, "x", "y", "z", " "}}));
+
+    // A header with no data line still clears the old guests.
+    r = run(request(6, true, true), sjis(QString::fromUtf8("h")));
+    EXPECT_EQ(r.status, csv::ImportStatus::Done);
+    EXPECT_EQ(r.imported, 0);
+    EXPECT_TRUE(stored(6).isEmpty());
+}
+
+TEST_F(CsvImport, MissingReceptionChangesNothing)
+{
+    ReceptionBuilder(5).guest(QStringLiteral("旧")).write();
+    for (int n : {0, 4}) {
+        const csv::ImportResult r = run(request(n, false, true), "a,b,c,d");
+        EXPECT_EQ(r.status, csv::ImportStatus::NoReception) << n;
+    }
+    EXPECT_EQ(stored(5).size(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM D_TABLE").toInt(), 1);
+}
+
+TEST_F(CsvImport, RefusedLineIsSkippedAndKeepsItsNumber)
+{
+    ReceptionBuilder(5).write();
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON D_TABLE WHEN NEW.NAME = 'NG'"
+         " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const csv::ImportResult r = run(request(5, true, true), "h\na,b,ok1,x\na,b,NG,x\na,b,ok2,x\na,b,NG,x");
+    EXPECT_EQ(r.status, csv::ImportStatus::Done);
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(r.failedLineNos, (QList<int>{3, 5}));
+    EXPECT_EQ(r.failure, "refused");
+    EXPECT_EQ(r.lastNo, 4);
+    EXPECT_EQ(stored(5), (QList<Row>{{1, "a", "b", "ok1", "x"}, {3, "a", "b", "ok2", "x"}}));
+}
+
+TEST_F(CsvImport, ErrorThatEndsTheRunOrCancelKeepsTheOldGuests)
+{
+    ReceptionBuilder(5).guest(QStringLiteral("旧1")).guest(QStringLiteral("旧2")).write();
+    const QList<Row> before = stored(5);
+
+    // Cancelled through the progress callback: the delete is undone too.
+    QList<std::pair<int, int>> calls;
+    csv::ImportResult r = run(request(5, false, true), "a\nb\nc", [&](int done, int total) {
+        calls.append({done, total});
+        return done < total;
+    });
+    EXPECT_EQ(r.status, csv::ImportStatus::Cancelled);
+    EXPECT_EQ(calls, (QList<std::pair<int, int>>{{0, 3}, {3, 3}}));
+    EXPECT_EQ(stored(5), before);
+
+    // A failure that can end the transaction stops the run as a whole.
+    exec("CREATE TRIGGER broken BEFORE INSERT ON D_TABLE WHEN NEW.NAME = 'c'"
+         " BEGIN SELECT RAISE(ROLLBACK, 'gone'); END");
+    EXPECT_THROW(run(request(5, false, true), "x,x,a\nx,x,b\nx,x,c\nx,x,d"), DbError);
+    EXPECT_EQ(stored(5), before);
+    exec("DROP TRIGGER broken");
+
+    // Numbers never run past the integer range.
+    ReceptionBuilder(7).guest(rec::Attendee{INT_MAX - 1, 0, 0, 0, 0, " ", " ", "末", "様"}).write();
+    r = run(request(7, false, false), "a\nb");
+    EXPECT_EQ(r.status, csv::ImportStatus::NumbersExhausted);
+    EXPECT_EQ(stored(7).size(), 1);
+}
+
+TEST_F(CsvImport, FilesInBothEncodingsAndDamagedLines)
+{
+    ReceptionBuilder(5).write();
+    const QString dir = home->path();
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+
+    // Excel's "CSV UTF-8": same rules, same byte limits counted in Shift_JIS.
+    const QString utf8 = write("u.csv", Bom + QString::fromUtf8("𠮷田,ちゃんさま\n").toUtf8());
+    QString error;
+    std::optional<csv::Text> t = csv::readFile(utf8, &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    csv::ImportRequest req = request(5, false, true);
+    req.mapping = {0, 0, 1, 2, QString()};
+    csv::ImportResult r = csv::importAttendees(req, *t);
+    EXPECT_TRUE(r.damagedLineNos.isEmpty());
+    EXPECT_EQ(stored(5), (QList<Row>{{1, " ", " ", "𠮷田", "ちゃん"}}));
+
+    // Invalid bytes are kept as U+FFFD and their data lines reported.
+    const QString bad = write("b.csv", RAW("h\x80\nok,x\n\x82\xA0\x81,y\n"));
+    t = csv::readFile(bad, &error);
+    ASSERT_TRUE(t);
+    req.header = true;
+    r = csv::importAttendees(req, *t);
+    EXPECT_EQ(r.damagedLineNos, QList<int>{3}); // the header's damage is not stored
+    EXPECT_EQ(stored(5), (QList<Row>{{1, " ", " ", "ok", "x"}, {2, " ", " ", "あ" + R, "y"}}));
+
+    // Files that cannot be used say which and why.
+    for (const QString &path : {dir + "/none.csv", dir}) {
+        error.clear();
+        EXPECT_FALSE(csv::readFile(path, &error));
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    }
 }
