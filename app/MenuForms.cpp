@@ -2,6 +2,7 @@
 // registered here stay disabled.
 #include "FrmMenuU.h"
 #include "FrmDefaultU.h"
+#include "FrmInpMenberU.h"
 #include "FrmMntRoomU.h"
 #include "FrmPrintU.h"
 #include "FrmPrnMenberU.h"
@@ -24,7 +25,7 @@ FormFactory menuFormFactory(int button)
     case 6: // 席次表印刷
         return [](QWidget *owner) -> QDialog * { return new TFrmPrint(owner); };
     case 7: // 出席者CSV取込
-        return {};
+        return [](QWidget *owner) -> QDialog * { return new TFrmInpMenber(owner); };
     case 8: // 出席者一覧リスト
         return [](QWidget *owner) -> QDialog * { return new TFrmPrnMenber(owner); };
     case 9: // 初期値設定処理

@@ -51,6 +51,25 @@ void ScriptedPrompter::showPreview(TplPrev &doc, TplSetPrinter *printer, const Q
         onPreview(doc, printer, caption);
 }
 
+namespace {
+class ScriptedProgress : public ProgressWindow
+{
+public:
+    ScriptedProgress(std::function<bool(int, int)> answer, int total) : m_answer(std::move(answer)), m_total(total) {}
+    bool setProgress(int done) override { return !m_answer || m_answer(done, m_total); }
+
+private:
+    std::function<bool(int, int)> m_answer;
+    int m_total;
+};
+} // namespace
+
+std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(const QString &text, int total)
+{
+    asked.append({QStringLiteral("progress"), text});
+    return std::make_unique<ScriptedProgress>(onProgress, total);
+}
+
 QStringList ScriptedPrompter::texts(const QString &kind) const
 {
     QStringList out;
@@ -75,4 +94,5 @@ void ScriptedPrompter::clear()
     files.clear();
     onPrinterSetup = nullptr;
     onPreview = nullptr;
+    onProgress = nullptr;
 }
