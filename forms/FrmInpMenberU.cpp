@@ -242,7 +242,9 @@ bool TFrmInpMenber::eventFilter(QObject *watched, QEvent *event)
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         // A focused button is pressed; anywhere else the focus moves on.
-        QWidget *focus = QApplication::focusWidget();
+        // The dialog's own focus child: the application's can be unset
+        // while a closed file dialog hands the activation back.
+        QWidget *focus = focusWidget();
         auto *button = qobject_cast<QAbstractButton *>(focus);
         if (button && !qobject_cast<QCheckBox *>(focus))
             button->click();
@@ -288,6 +290,9 @@ void TFrmInpMenber::ssbCsvOpenClick()
     lblFName->setText(m_fileName);
     lblFName->setToolTip(m_fileName);
     fileChosen(path);
+    // On to the mapping; Enter on the button would open the dialog again.
+    if (!m_fileName.isEmpty())
+        cmbKata1->setFocus();
 }
 
 void TFrmInpMenber::fileChosen(const QString &path)

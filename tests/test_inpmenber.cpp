@@ -323,6 +323,10 @@ TEST_F(InpMenberTest, KeyboardLookupAndSearch)
     EXPECT_EQ(QApplication::focusWidget(), f->ssbCsvOpen);
     QTest::keyClick(f->ssbCsvOpen, Qt::Key_Return);
     EXPECT_EQ(scripted().texts(QStringLiteral("open")).size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f->ssbCsvOpen); // cancelled: stays
+    scripted().files.push_back(csvFile(QStringLiteral("g.csv"), QStringLiteral("a,b\r\n")));
+    QTest::keyClick(f->ssbCsvOpen, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->cmbKata1); // chosen: on to the mapping
     f->cmbKeisho->setFocus();
     QTest::keyClick(f->cmbKeisho, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), f->cmbText);
