@@ -158,10 +158,13 @@ void insertAttendeeRows(int kanriNo, const QList<Attendee> &list)
 
 struct AttendeeImportInsert::Impl
 {
-    int kanriNo = 0;
     QSqlQuery query;
     QSqlQuery mark; // the savepoint that proves the transaction still stands
     QSqlQuery release;
+    // Texts bound last: binding costs more than the insert itself, and
+    // titles and honorifics repeat from one guest to the next.
+    std::array<QString, 4> bound;
+    std::array<bool, 4> isBound{};
 };
 
 namespace {
@@ -183,13 +186,14 @@ AttendeeImportInsert::AttendeeImportInsert(int kanriNo) : d(std::make_unique<Imp
     const QSqlDatabase db = QSqlDatabase::database(TdmMAIN::ConnectionName, false);
     if (!db.isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
-    d->kanriNo = kanriNo;
     d->query = QSqlQuery(db);
     const QStringList lines = {QStringLiteral("INSERT INTO D_TABLE"),
                                QStringLiteral(" ( KANRINO, KJNNO, KATA1, KATA2, NAME, KEISHO) VALUES"),
                                QStringLiteral(" (:KANRINO,:KJNNO,:KATA1,:KATA2,:NAME,:KEISHO)")};
     if (!d->query.prepare(lines.join(QLatin1Char('\n'))))
         throw DbError(errorText(d->query.lastError()));
+    // Bound values stay from one execution to the next.
+    d->query.bindValue(QStringLiteral(":KANRINO"), kanriNo);
     d->mark = QSqlQuery(db);
     d->release = QSqlQuery(db);
     if (!d->mark.prepare(QStringLiteral("SAVEPOINT KIVORA_IMPORT"))
@@ -203,17 +207,22 @@ AttendeeImportInsert::~AttendeeImportInsert() = default;
 bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
 {
     QSqlQuery &q = d->query;
-    q.bindValue(QStringLiteral(":KANRINO"), d->kanriNo);
     q.bindValue(QStringLiteral(":KJNNO"), a.kjnNo);
-    q.bindValue(QStringLiteral(":KATA1"), textAsIs(a.kata1));
-    q.bindValue(QStringLiteral(":KATA2"), textAsIs(a.kata2));
-    q.bindValue(QStringLiteral(":NAME"), textAsIs(a.name));
-    q.bindValue(QStringLiteral(":KEISHO"), textAsIs(a.keisho));
-    const bool ok = q.exec();
+    static const QString names[4] = {QStringLiteral(":KATA1"), QStringLiteral(":KATA2"), QStringLiteral(":NAME"),
+                                     QStringLiteral(":KEISHO")};
+    const QString *texts[4] = {&a.kata1, &a.kata2, &a.name, &a.keisho};
+    for (size_t i = 0; i < 4; ++i) {
+        const QString &t = *texts[i];
+        // QString() == QString("") holds, yet one binds NULL and one a text.
+        if (d->isBound[i] && d->bound[i] == t && d->bound[i].isNull() == t.isNull())
+            continue;
+        q.bindValue(names[i], textAsIs(t));
+        d->bound[i] = t;
+        d->isBound[i] = true;
+    }
+    if (q.exec())
+        return true; // an insert run to its end leaves nothing pending
     const QSqlError e = q.lastError();
-    q.finish(); // nothing left pending when the caller commits or rolls back
-    if (ok)
-        return true;
     if (!failsAlone(e))
         throw DbError(errorText(e));
     // A constraint can still have rolled the whole transaction back (a
