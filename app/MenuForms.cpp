@@ -7,6 +7,7 @@
 #include "FrmPrnMenberU.h"
 #include "FrmSetHinadanU.h"
 #include "FrmSetMenberU.h"
+#include "FrmSetTblManU.h"
 
 FormFactory menuFormFactory(int button)
 {
@@ -16,7 +17,7 @@ FormFactory menuFormFactory(int button)
     case 2: // 出席者入力
         return [](QWidget *owner) -> QDialog * { return new TFrmSetMenber(owner); };
     case 3: // テーブル割付
-        return {};
+        return [](QWidget *owner) -> QDialog * { return new TFrmSetTblMan(owner); };
     case 4: // テーブル位置設定
         return {};
     case 5: // 雛壇設定

@@ -3,6 +3,7 @@
 #include "TextRules.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace seat {
@@ -19,6 +20,18 @@ Record fromAttendee(const rec::Attendee &a)
     r.kata2 = text::sjisCut(a.kata2, TextBytes);
     r.name = text::sjisCut(a.name, TextBytes);
     return r;
+}
+
+QList<Record> seatList(const QList<rec::Attendee> &attendees)
+{
+    QList<Record> list;
+    list.reserve(attendees.size());
+    for (const rec::Attendee &a : attendees)
+        list.append(fromAttendee(a));
+    std::stable_sort(list.begin(), list.end(), [](const Record &x, const Record &y) {
+        return std::tie(x.tblRow, x.tblCol, x.tblRl, x.sortNo) < std::tie(y.tblRow, y.tblCol, y.tblRl, y.sortNo);
+    });
+    return list;
 }
 
 int Layout::tablesOfTier(int t) const

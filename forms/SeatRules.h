@@ -29,6 +29,9 @@ struct Record
 
 // A loaded attendee: texts cut to 30 bytes, never splitting a character.
 Record fromAttendee(const rec::Attendee &a);
+// The seat list of a reception's attendees (given in attendee-number
+// order): ordered by tier, table, side and SORTNO, ties by attendee number.
+QList<Record> seatList(const QList<rec::Attendee> &attendees);
 
 // The three lists of the form, by what they hold.
 enum ListId { Menber = 0, Left = 1, Right = 2 };

@@ -235,6 +235,24 @@ TEST(SeatRules, LoadedTextsAreCutToThirtyBytes)
         EXPECT_EQ(r.tblRow, 2);
         EXPECT_EQ(r.sortNo, 3);
     }
+
+    // Load order: tier, table, side, SORTNO; ties keep the attendee numbers' order.
+    QList<rec::Attendee> loaded;
+    for (const auto &[kjn, row, col, rl, sort] : std::initializer_list<std::array<int, 5>>{
+             {1, 2, 1, 0, 1}, {2, 0, 0, 0, 0}, {3, 1, 2, 1, 1}, {4, 1, 2, 0, 2}, {5, 0, 0, 0, 0}, {6, 1, 2, 0, 2}, {7, 1, 2, 0, 1}}) {
+        rec::Attendee a;
+        a.kjnNo = kjn;
+        a.tblRow = row;
+        a.tblCol = col;
+        a.tblRl = rl;
+        a.sortNo = sort;
+        loaded << a;
+    }
+    QList<int> order;
+    for (const seat::Record &r : seat::seatList(loaded))
+        order << r.kjnNo;
+    EXPECT_EQ(order, QList<int>({2, 5, 7, 4, 6, 3, 1}));
+
     EXPECT_EQ(seat::columnWidths(401), (std::array<int, 4>{200, 100, 100, 0}));
     EXPECT_EQ(seat::columnWidths(-5), (std::array<int, 4>{0, 0, 0, 0}));
 }
