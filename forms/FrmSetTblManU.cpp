@@ -349,9 +349,15 @@ void TFrmSetTblMan::addMoveActions(TSeatList *list)
         QPushButton *up = self == seat::Left ? bbtnLUp : bbtnRUp;
         QPushButton *down = self == seat::Left ? bbtnLDown : bbtnRDown;
         add(QStringLiteral("actUp"), QStringLiteral("順番上移動"), QKeySequence(Qt::CTRL | Qt::Key_Up),
-            [this, up] { bbtnLUpClick(up); });
+            [this, list, up] {
+                selectCurrentIfNone(list);
+                bbtnLUpClick(up);
+            });
         add(QStringLiteral("actDown"), QStringLiteral("順番下移動"), QKeySequence(Qt::CTRL | Qt::Key_Down),
-            [this, down] { bbtnLDownClick(down); });
+            [this, list, down] {
+                selectCurrentIfNone(list);
+                bbtnLDownClick(down);
+            });
     }
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
@@ -557,8 +563,19 @@ void TFrmSetTblMan::lstvMenberDragDrop(QTreeWidget *target, QObject *source)
     target->addTopLevelItems(moved);
 }
 
+void TFrmSetTblMan::selectCurrentIfNone(QTreeWidget *list)
+{
+    // Tabbing into a list makes a row current without selecting it; from the
+    // keyboard that row is the one meant.
+    if (list->selectionModel()->hasSelection())
+        return;
+    if (QTreeWidgetItem *current = list->currentItem())
+        current->setSelected(true);
+}
+
 void TFrmSetTblMan::moveSelected(TSeatList *source, TSeatList *target)
 {
+    selectCurrentIfNone(source);
     const QList<int> rows = selectedPositions(source);
     if (rows.isEmpty() || !lstvMenberDragOver(target, source))
         return;

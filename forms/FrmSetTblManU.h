@@ -79,7 +79,8 @@ public:
     void bbtnLDownClick(QObject *sender);
     void lstvMenberResize(QTreeWidget *list);
 
-    // Keyboard move of the selected rows, exactly as a drop of them.
+    // Keyboard move of the selected rows (the current row when none is
+    // selected), exactly as a drop of them.
     void moveSelected(TSeatList *source, TSeatList *target);
     // The context-menu and shortcut actions of a list, by target or move:
     // "actToLeft", "actToRight", "actToMenber", "actUp", "actDown".
@@ -112,6 +113,7 @@ private:
     QString slotName() const;
     void moveInSide(QObject *sender, int delta);
     static QList<int> selectedPositions(const QTreeWidget *list);
+    static void selectCurrentIfNone(QTreeWidget *list);
 
     seat::Layout m_layout;
     seat::NameGrid m_names;

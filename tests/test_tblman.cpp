@@ -547,6 +547,22 @@ TEST_F(TblManTest, KeyboardMovesActLikeDrops)
     // Ctrl+U sends a side's row back; the menu entry does the same.
     QTest::keyClick(f->lstvRight, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(names(f->lstvMenber), QStringList({"小川"}));
+    // Tabbing into a list leaves a current row but no selection: the keys take that row.
+    f->lstvLeft->setFocus();
+    f->lstvLeft->selectionModel()->setCurrentIndex(f->lstvLeft->model()->index(2, 0), QItemSelectionModel::Clear);
+    ASSERT_TRUE(selectedNames(f->lstvLeft).isEmpty());
+    QTest::keyClick(f->lstvLeft, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "上田", "井上"}));
+    QTest::keyClick(f->lstvLeft, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "井上", "上田"}));
+    f->lstvMenber->setFocus();
+    f->lstvMenber->selectionModel()->setCurrentIndex(f->lstvMenber->model()->index(0, 0), QItemSelectionModel::Clear);
+    QTest::keyClick(f->lstvMenber, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "井上", "上田", "小川"}));
+    f->lstvLeft->setFocus();
+    select(f->lstvLeft, {3});
+    QTest::keyClick(f->lstvLeft, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(names(f->lstvMenber), QStringList({"小川"}));
     select(f->lstvLeft, {0});
     f->listAction(f->lstvLeft, QStringLiteral("actToRight"))->trigger();
     expectViewsMatchBoard(*f);
