@@ -37,7 +37,9 @@ struct ReceptionSetup
     QString tblPath;
     QString prnFont;
     int dateOut = 0;
-    QString endStr; // written only when a reception is registered
+    // The closing text a new reception starts with; an update leaves the
+    // stored one alone (it is a print option, see PrintOptions).
+    QString endStr;
 };
 
 // Print options as the print form writes them.
