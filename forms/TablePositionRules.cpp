@@ -29,7 +29,9 @@ int defaultPosition(int tables, int table)
 QList<int> defaultPositions(int tables)
 {
     QList<int> out;
-    for (int j = 1; j <= tables && j <= MaxTables; ++j)
+    if (tables < 1 || tables > MaxTables)
+        return out;
+    for (int j = 1; j <= tables; ++j)
         out << defaultPosition(tables, j);
     return out;
 }

@@ -1,11 +1,22 @@
 // Table positions: the cell rules as tables of cases, the pictures, and the
 // form driven through its own drag handlers, keys and buttons.
+#include "DrawChart.h"
+#include "Fixture.h"
+#include "FrmMenuU.h"
+#include "FrmSetTblPosU.h"
+#include "TNumberEdit.h"
 #include "TablePictures.h"
 #include "TablePositionRules.h"
 #include "TestEnv.h"
+#include "TplPrev.h"
+#include "TplSetPrinter.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
 
 #include <cstring>
 
@@ -335,4 +346,385 @@ TEST(TablePictures, HalvesOfOneTableOnAGreenStrip)
     const QImage hiImg = hi.toImage();
     const QImage blown = l.scaled(32, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(hiImg.format());
     EXPECT_NE(hiImg, blown);
+}
+
+// ------------------------------------------------------------------ the form
+
+namespace {
+
+class TblPosForm : public KivoraTest
+{
+protected:
+    void SetUp() override
+    {
+        KivoraTest::SetUp();
+        openFreshDatabase();
+        form = std::make_unique<TFrmSetTblPos>();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        KivoraTest::TearDown();
+    }
+
+    void set(int n)
+    {
+        form->nedtKanriNo->setValue(n);
+        form->bbtnSet->click();
+        ASSERT_FALSE(form->isHeaderState());
+    }
+
+    // The shown tier as the cells' Tag values say it.
+    std::string shown() const
+    {
+        std::string s;
+        for (int n = 1; n <= CellCount; ++n) {
+            const int v = form->findChild<QWidget *>(QStringLiteral("img%1").arg(n))->property("Tag").toInt();
+            s += v == 1 ? 'L' : v == 2 ? 'R' : '.';
+        }
+        return s;
+    }
+
+    std::string overview(int tier) const
+    {
+        std::string s;
+        for (int n = 1; n <= CellCount; ++n) {
+            const int v = form->overviewState(tier, n);
+            s += v == 1 ? 'L' : v == 2 ? 'R' : v == 0 ? '.' : '?';
+        }
+        return s;
+    }
+
+    QList<int> held(int tier) const
+    {
+        QList<int> p;
+        for (int j = 1; j <= form->tablesOfTier(tier); ++j)
+            p << form->position(tier, j);
+        return p;
+    }
+
+    // A drag from cell `from` to cell `to` through the form's own handlers;
+    // returns whether the drag-over accepted it.
+    bool drag(int from, int to)
+    {
+        const bool accepted = form->img1DragOver(form->img(to), form->img(from));
+        if (accepted)
+            form->img1DragDrop(form->img(to), form->img(from));
+        return accepted;
+    }
+
+    void showTier(int tier) { form->cmbRow->setCurrentIndex(tier - 1); }
+
+    // Stored positions as "row,col:pos" in key order.
+    QStringList stored(int n) const
+    {
+        QStringList out;
+        for (const rec::TablePosition &p : rec::loadTablePositions(n))
+            out << QStringLiteral("%1,%2:%3").arg(p.tblRow).arg(p.tblCol).arg(p.tblPos);
+        return out;
+    }
+
+    void update()
+    {
+        scripted().clear();
+        scripted().answers = {true};
+        form->bbtnExecute->click();
+        EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
+                                                 "information: 正常に更新されました。"}));
+        EXPECT_TRUE(form->isHeaderState());
+    }
+
+    std::unique_ptr<TFrmSetTblPos> form;
+    static constexpr int CellCount = TFrmSetTblPos::CellCount;
+};
+
+} // namespace
+
+TEST_F(TblPosForm, HeaderStateControlsAndTheMenuButton)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("テーブル位置設定"));
+    EXPECT_EQ(form->statusTitle(), QStringLiteral("テーブル位置設定"));
+    EXPECT_EQ(form->bbtnSet->text(), QStringLiteral(" 設 定 "));
+    EXPECT_EQ(form->bbtnSet->statusTip(), QStringLiteral("テーブル位置設定を行います。"));
+    EXPECT_EQ(form->bbtnExecute->text(), QStringLiteral(" 更 新 "));
+    EXPECT_EQ(form->bbtnExecute->statusTip(), QStringLiteral("テーブル位置情報を更新します。"));
+    EXPECT_EQ(form->bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
+    EXPECT_EQ(form->bbtnClose->objectName(), QStringLiteral("bbtnEnd"));
+    EXPECT_EQ(form->bbtnClose->statusTip(), QStringLiteral("終了します。"));
+    EXPECT_EQ(form->cmbRow->statusTip(), QStringLiteral("席段数"));
+    EXPECT_FALSE(form->cmbRow->isEditable());
+    EXPECT_EQ(form->pnlSeki->objectName(), QStringLiteral("pnlSeki"));
+    EXPECT_EQ(form->pnlImg->objectName(), QStringLiteral("pnlImg"));
+    for (int n = 1; n <= CellCount; ++n) {
+        QWidget *c = form->findChild<QWidget *>(QStringLiteral("img%1").arg(n));
+        ASSERT_EQ(c, form->img(n));
+        EXPECT_EQ(c->statusTip(), QStringLiteral("ドラッグして位置を決めてください。"));
+        EXPECT_FALSE(c->isEnabled());
+    }
+    EXPECT_EQ(form->cmbRow->count(), 0);
+    EXPECT_EQ(TFrmEditBase::inputColor(form->cmbRow), TFrmEditBase::Silver);
+    EXPECT_FALSE(form->pnlSeki->isEnabled());
+    EXPECT_FALSE(form->bbtnExecute->isVisible());
+    EXPECT_EQ(shown(), "....................");
+    EXPECT_EQ(form->overviewCellCount(), 0);
+    // Nothing to drag in the header state.
+    EXPECT_FALSE(form->img1DragOver(form->img(9), form->img(9)));
+
+    form->nedtKanriNo->setValue(4);
+    form->bbtnSet->click();
+    EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{"登録されていない管理番号です。"});
+    EXPECT_TRUE(form->isHeaderState());
+
+    std::unique_ptr<QDialog> fromMenu(menuFormFactory(4)(nullptr));
+    EXPECT_NE(qobject_cast<TFrmSetTblPos *>(fromMenu.get()), nullptr);
+}
+
+TEST_F(TblPosForm, DefaultsTiersAndOverviewWithoutWritingAnything)
+{
+    ReceptionBuilder(3).tiers({1, 5, 3}).write();
+    set(3);
+    EXPECT_EQ(form->cmbRow->count(), 3);
+    EXPECT_EQ(form->cmbRow->itemText(0), QStringLiteral("1段"));
+    EXPECT_EQ(form->cmbRow->itemText(2), QStringLiteral("3段"));
+    EXPECT_EQ(form->cmbRow->currentIndex(), 0);
+    EXPECT_EQ(TFrmEditBase::inputColor(form->cmbRow), TFrmEditBase::White);
+    EXPECT_EQ(QApplication::focusWidget(), form->cmbRow);
+    EXPECT_TRUE(form->img(1)->isEnabled());
+
+    EXPECT_EQ(shown(), "........LR..........");
+    showTier(2);
+    EXPECT_EQ(shown(), "LR..LR...LR...LR..LR");
+    showTier(3);
+    EXPECT_EQ(shown(), "LR.......LR.......LR");
+    EXPECT_EQ(form->overviewCellCount(), 60);
+    EXPECT_EQ(overview(1), "........LR..........");
+    EXPECT_EQ(overview(2), "LR..LR...LR...LR..LR");
+    EXPECT_EQ(overview(3), "LR.......LR.......LR");
+    EXPECT_TRUE(stored(3).isEmpty());
+
+    // Cancel: back to the header with the overview gone, nothing stored.
+    scripted().answers = {true};
+    form->bbtnCancel->click();
+    EXPECT_EQ(scripted().all(), QStringList{"question: 管理番号入力に戻りますか？"});
+    EXPECT_TRUE(form->isHeaderState());
+    EXPECT_EQ(form->cmbRow->count(), 0);
+    EXPECT_EQ(shown(), "....................");
+    EXPECT_FALSE(form->img(1)->isEnabled());
+    EXPECT_EQ(form->overviewCellCount(), 0);
+    EXPECT_TRUE(stored(3).isEmpty());
+}
+
+TEST_F(TblPosForm, DragsRenumberAndTheUpdateWritesEverySlot)
+{
+    ReceptionBuilder(8).tiers({1, 3, 2}).write();
+    set(8);
+
+    // Tier 1: by the right half onto 12 lands on 11, by the left half on 12.
+    EXPECT_TRUE(drag(10, 12));
+    EXPECT_EQ(shown(), "..........LR........");
+    EXPECT_EQ(held(1), QList<int>{11});
+    EXPECT_TRUE(drag(11, 12));
+    EXPECT_EQ(held(1), QList<int>{12});
+    EXPECT_EQ(overview(1), "...........LR.......");
+
+    // Tier 2 (1, 10, 19): refused drags change nothing, even when dropped.
+    showTier(2);
+    EXPECT_FALSE(drag(1, 20));
+    EXPECT_FALSE(drag(2, 1));
+    EXPECT_FALSE(drag(5, 6));   // an empty cell
+    EXPECT_FALSE(drag(1, 9));   // the next cell is taken
+    form->img1DragDrop(form->img(9), form->img(1));
+    EXPECT_FALSE(form->img1DragOver(form->img(6), form->cmbRow)); // not a cell
+    EXPECT_FALSE(form->img1DragOver(form->img(6), nullptr));      // from another program
+    EXPECT_EQ(shown(), "LR.......LR.......LR");
+    // The leftmost table dragged past the others becomes table 3.
+    EXPECT_TRUE(drag(1, 15));
+    EXPECT_EQ(held(2), QList<int>({10, 15, 19}));
+    EXPECT_EQ(overview(2), ".........LR...LR..LR");
+    EXPECT_EQ(overview(1), "...........LR.......");
+
+    // Switching tiers keeps the moves; tier 3 is never shown.
+    showTier(1);
+    EXPECT_EQ(shown(), "...........LR.......");
+    showTier(2);
+    EXPECT_EQ(shown(), ".........LR...LR..LR");
+
+    update();
+    EXPECT_EQ(stored(8), QStringList({"1,1:12", "2,1:10", "2,2:15", "2,3:19", "3,1:6", "3,2:14"}));
+    EXPECT_EQ(form->nedtKanriNo->value(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form->nedtKanriNo);
+    EXPECT_EQ(form->overviewCellCount(), 0);
+
+    // Reopened: the stored positions; an update without moves writes them again.
+    set(8);
+    EXPECT_EQ(shown(), "...........LR.......");
+    showTier(2);
+    EXPECT_EQ(shown(), ".........LR...LR..LR");
+    update();
+    EXPECT_EQ(stored(8), QStringList({"1,1:12", "2,1:10", "2,2:15", "2,3:19", "3,1:6", "3,2:14"}));
+}
+
+TEST_F(TblPosForm, StoredPositionsAreBroughtApartAndStoredOnlyByTheUpdate)
+{
+    // Tier 1 gained a table after its positions were stored; tier 2 holds
+    // values outside the row; a slot outside the layout is left over.
+    ReceptionBuilder(2)
+        .tiers({3, 2})
+        .position(1, 1, 15)
+        .position(1, 3, 19) // table 2 has no row: its default (10) overlaps
+        .position(2, 1, 0)
+        .position(2, 2, 25)
+        .position(3, 1, 9)
+        .write();
+    const QStringList before = stored(2);
+    set(2);
+    EXPECT_EQ(shown(), "..............LRLRLR");
+    EXPECT_EQ(held(1), QList<int>({15, 17, 19}));
+    EXPECT_EQ(overview(2), "LR................LR");
+    EXPECT_EQ(stored(2), before);
+
+    scripted().answers = {true};
+    form->bbtnCancel->click();
+    EXPECT_EQ(stored(2), before);
+
+    set(2);
+    update();
+    EXPECT_EQ(stored(2), QStringList({"1,1:15", "1,2:17", "1,3:19", "2,1:1", "2,2:19"}));
+}
+
+TEST_F(TblPosForm, AFailingUpdateKeepsTheStoredPositions)
+{
+    ReceptionBuilder(6).tiers({2, 2}).position(1, 1, 3).position(1, 2, 12).position(2, 1, 6).position(2, 2, 14).write();
+    const QStringList before = stored(6);
+    // The delete and the first inserts run; the insert for tier 2 fails.
+    exec(QStringLiteral("CREATE TEMP TRIGGER fail_tier2 BEFORE INSERT ON D_TABPOS WHEN NEW.TBLROW = 2 "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    set(6);
+    EXPECT_TRUE(drag(3, 7));
+    scripted().clear();
+    scripted().answers = {true, false};
+    form->bbtnExecute->click();
+    EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
+                                             "error: 席次表テーブル位置情報書込みエラー",
+                                             "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
+    EXPECT_EQ(stored(6), before);
+    // Still open with the move, so it can be tried again.
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isHeaderState());
+    EXPECT_EQ(held(1), QList<int>({7, 12}));
+
+    exec(QStringLiteral("DROP TRIGGER fail_tier2"));
+    update();
+    EXPECT_EQ(stored(6), QStringList({"1,1:7", "1,2:12", "2,1:6", "2,2:14"}));
+}
+
+TEST_F(TblPosForm, KeyboardChoosesAndMovesTablesUnderTheDragRules)
+{
+    ReceptionBuilder(4).tiers({3, 1}).write();
+    set(4);
+    ASSERT_EQ(QApplication::focusWidget(), form->cmbRow);
+    QTest::keyClick(form->cmbRow, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), form->pnlTier);
+    EXPECT_EQ(form->chosenTable(), 1); // the leftmost table
+
+    QTest::keyClick(form->pnlTier, Qt::Key_Right);
+    EXPECT_EQ(form->chosenTable(), 10);
+    QTest::keyClick(form->pnlTier, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(shown(), "LR........LR......LR");
+    EXPECT_EQ(form->chosenTable(), 11);
+    // Step by step up to its right neighbour, and no further.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(form->pnlTier, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(shown(), "LR..............LRLR");
+    EXPECT_EQ(form->chosenTable(), 17);
+    QTest::keyClick(form->pnlTier, Qt::Key_Right, Qt::ShiftModifier); // nowhere to go
+    EXPECT_EQ(held(1), QList<int>({1, 17, 19}));
+    QTest::keyClick(form->pnlTier, Qt::Key_Right);
+    EXPECT_EQ(form->chosenTable(), 19);
+    QTest::keyClick(form->pnlTier, Qt::Key_Left, Qt::ControlModifier); // jumps over table 2
+    EXPECT_EQ(held(1), QList<int>({1, 15, 17}));
+    EXPECT_EQ(form->chosenTable(), 15);
+    EXPECT_EQ(overview(1), "LR............LRLR..");
+
+    // The tier combo by keyboard shows the other tier; Esc asks to close.
+    QTest::keyClick(form->cmbRow, Qt::Key_Down);
+    EXPECT_EQ(shown(), "........LR..........");
+    scripted().answers = {false};
+    QTest::keyClick(form->pnlTier, Qt::Key_Escape);
+    EXPECT_EQ(scripted().all(), QStringList{"question: 現在更新中のデータは保存されません。\r\n終了しますか？"});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(held(1), QList<int>({1, 15, 17}));
+}
+
+// The main path: a registered reception of three tiers gets its tables
+// placed, and the chart draws them there.
+TEST_F(TblPosForm, DraggedTablesAreWhereTheChartDrawsThem)
+{
+    ReceptionBuilder(9)
+        .tiers({2, 3, 2})
+        .tableName(1, 1, QStringLiteral("松"))
+        .tableName(1, 2, QStringLiteral("竹"))
+        .tableName(2, 1, QStringLiteral("梅"))
+        .tableName(2, 2, QStringLiteral("桜"))
+        .tableName(2, 3, QStringLiteral("菊"))
+        .tableName(3, 1, QStringLiteral("藤"))
+        .tableName(3, 2, QStringLiteral("蘭"))
+        .guest(QStringLiteral("山田 一郎"), 2, 1, 0, 1)
+        .write();
+    set(9);
+    showTier(2);                   // 1, 10, 19
+    EXPECT_TRUE(drag(11, 6));      // right half: the table lands on 5
+    EXPECT_TRUE(drag(19, 13));     // left half
+    showTier(3);                   // 6, 14
+    EXPECT_TRUE(drag(6, 17));      // past the other table
+    update();
+
+    set(9);
+    EXPECT_EQ(shown(), ".....LR......LR.....");
+    showTier(2);
+    EXPECT_EQ(shown(), "LR..LR......LR......");
+    showTier(3);
+    EXPECT_EQ(shown(), ".............LR.LR..");
+    const std::array<QList<int>, 3> expected = {QList<int>{6, 14}, QList<int>{1, 5, 13}, QList<int>{14, 17}};
+    for (int t = 1; t <= 3; ++t)
+        EXPECT_EQ(held(t), expected[size_t(t - 1)]) << t;
+    scripted().answers = {true};
+    form->bbtnCancel->click();
+
+    // A4 landscape at 600 dpi: table centres at x = pos * 115 + 337 and, with
+    // three tiers of 541, y = 541 * tier - 270 + 380.
+    TplPrev doc;
+    TplSetPrinter printer;
+    printer.setDeviceValuesOverride(DeviceValues{600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916});
+    ChartInputs in;
+    in.kanriNo = 9;
+    in.takasago = QStringLiteral("高　　砂");
+    ASSERT_TRUE(DrawChart(in, doc, printer).ok());
+    ASSERT_EQ(doc.pageCount(), 1);
+    QList<PrevOp> circles;
+    for (const PrevOp &op : doc.page(0))
+        if (op.op == QStringLiteral("DrawCircle"))
+            circles << op;
+    ASSERT_EQ(circles.size(), 7);
+    const QStringList names[3] = {{"松", "竹"}, {"梅", "桜", "菊"}, {"藤", "蘭"}};
+    int i = 0;
+    for (int t = 1; t <= 3; ++t) {
+        for (int c = 1; c <= expected[size_t(t - 1)].size(); ++c, ++i) {
+            const int x = expected[size_t(t - 1)][c - 1] * 115 + 337;
+            const int y = 541 * t - 270 + 380;
+            EXPECT_EQ(circles[i].arg("CX"), x) << t << "," << c;
+            EXPECT_EQ(circles[i].arg("CY"), y) << t << "," << c;
+            // Table c of the tier carries its name, so the names follow the
+            // renumbering from the left.
+            int at = -1;
+            for (const PrevOp &op : doc.page(0))
+                if (op.kind == PrevOp::Kind::Text && op.text == names[t - 1][c - 1])
+                    at = op.arg("X");
+            EXPECT_EQ(at, x) << names[t - 1][c - 1].toStdString();
+        }
+    }
 }
