@@ -123,10 +123,11 @@ void TTblCell::mouseMoveEvent(QMouseEvent *e)
     const qreal dpr = devicePixelRatioF();
     QPixmap whole(QSize(half.width() * 2, half.height()) * dpr);
     whole.setDevicePixelRatio(dpr);
-    whole.fill(Qt::transparent);
+    // The cell's own background: without a compositor a transparent drag
+    // image shows as a white box.
+    whole.fill(palette().color(QPalette::Window));
     {
         QPainter p(&whole);
-        p.setOpacity(0.8);
         tblpic::draw(p, QRectF(QPointF(0, 0), QSizeF(half)), tblpic::Picture::TableL);
         tblpic::draw(p, QRectF(QPointF(half.width(), 0), QSizeF(half)), tblpic::Picture::TableR);
     }
@@ -244,7 +245,7 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
 
     pnlTier = new TTblRow(this, pnlSeki);
     pnlTier->setObjectName(QStringLiteral("pnlTier"));
-    setHint(pnlTier, QStringLiteral("テーブル|←→でテーブルを選び、Ctrl＋←→で移動します。"));
+    setHint(pnlTier, QStringLiteral("←→でテーブルを選び、Ctrl＋←→で移動します。"));
     auto *cells = new QHBoxLayout(pnlTier);
     cells->setContentsMargins(2, 2, 2, 2);
     cells->setSpacing(0);
@@ -255,6 +256,10 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
         m_img[size_t(n - 1)] = c;
         cells->addWidget(c);
     }
+
+    // For keyboard users, who never see the cells' hint.
+    auto *lblKeys = new QLabel(QStringLiteral("キーボード：←→でテーブルを選び、Ctrl＋←→で移動します。"), pnlSeki);
+    lblKeys->setObjectName(QStringLiteral("lblKeys"));
 
     auto *lblImg = new QLabel(QStringLiteral("全体イメージ"), pnlSeki);
     lblImg->setObjectName(QStringLiteral("lblImg"));
@@ -277,6 +282,7 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
     layout->setContentsMargins(0, 4, 0, 0);
     layout->addLayout(top);
     layout->addWidget(pnlTier);
+    layout->addWidget(lblKeys);
     layout->addSpacing(6);
     layout->addWidget(lblImg);
     layout->addLayout(overview);
