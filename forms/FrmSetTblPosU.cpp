@@ -297,7 +297,15 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
     setFixedSize(sizeHint());
 }
 
-TFrmSetTblPos::~TFrmSetTblPos() { destroyOverview(); }
+TFrmSetTblPos::~TFrmSetTblPos()
+{
+    destroyOverview();
+    // The row calls back into the form when it loses the focus; it goes
+    // while the form is still whole.
+    delete pnlTier;
+    pnlTier = nullptr;
+    m_img = {};
+}
 
 TTblCell *TFrmSetTblPos::img(int n) const { return n >= 1 && n <= CellCount ? m_img[size_t(n - 1)] : nullptr; }
 
@@ -420,7 +428,7 @@ QWidget *TFrmSetTblPos::focusAfterSet() const { return cmbRow; }
 
 void TFrmSetTblPos::cmbRowChange()
 {
-    if (cmbRow->currentIndex() >= 0)
+    if (pnlTier && cmbRow->currentIndex() >= 0)
         showTier(cmbRow->currentIndex() + 1);
 }
 
