@@ -7,6 +7,7 @@
 #include "FrmPrnMenberU.h"
 #include "FrmSetHinadanU.h"
 #include "FrmSetMenberU.h"
+#include "FrmSetTblPosU.h"
 
 FormFactory menuFormFactory(int button)
 {
@@ -18,7 +19,7 @@ FormFactory menuFormFactory(int button)
     case 3: // テーブル割付
         return {};
     case 4: // テーブル位置設定
-        return {};
+        return [](QWidget *owner) -> QDialog * { return new TFrmSetTblPos(owner); };
     case 5: // 雛壇設定
         return [](QWidget *owner) -> QDialog * { return new TFrmSetHinadan(owner); };
     case 6: // 席次表印刷
