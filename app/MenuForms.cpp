@@ -8,6 +8,7 @@
 #include "FrmSetHinadanU.h"
 #include "FrmSetMenberU.h"
 #include "FrmSetTblManU.h"
+#include "FrmSetTblPosU.h"
 
 FormFactory menuFormFactory(int button)
 {
@@ -19,7 +20,7 @@ FormFactory menuFormFactory(int button)
     case 3: // テーブル割付
         return [](QWidget *owner) -> QDialog * { return new TFrmSetTblMan(owner); };
     case 4: // テーブル位置設定
-        return {};
+        return [](QWidget *owner) -> QDialog * { return new TFrmSetTblPos(owner); };
     case 5: // 雛壇設定
         return [](QWidget *owner) -> QDialog * { return new TFrmSetHinadan(owner); };
     case 6: // 席次表印刷

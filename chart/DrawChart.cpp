@@ -1,9 +1,9 @@
 #include "DrawChart.h"
 
 #include "ChartGeometry.h"
-#include "DataFolder.h"
 #include "Picture.h"
 #include "Prompter.h"
+#include "Records.h"
 #include "TextRules.h"
 #include "TplPrev.h"
 #include "TplSetPrinter.h"
@@ -59,6 +59,11 @@ struct ChartData
     int pict = 0;
     QString endStr;
     TTblRec tbl[MaxTiers][MaxTables];
+    // Stored positions of each tier in table order; a table number outside
+    // 1..5 is left out.
+    std::array<QList<rec::TablePosition>, MaxTiers> positions;
+    // Attendees of each table side (tier, table, side 0/1) in seat order.
+    std::array<std::array<std::array<QList<rec::Attendee>, 2>, MaxTables>, MaxTiers> seated;
     int maxSide = 1;
     QString tableNameSample = QStringLiteral(" ");
     QString nameSample;
@@ -89,30 +94,25 @@ public:
 // Reading (steps 3 to 7, and the head table): all before BeginDoc.
 void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
 {
-    TQuery q;
-    q.Close();
-    q << QStringLiteral("SELECT * FROM D_HED WHERE KANRINO = :KANRINO");
-    q.SetParam(QStringLiteral("KANRINO"), in.kanriNo);
-    q.Open();
-    if (q.Eof())
+    const std::optional<rec::Reception> stored = rec::loadReception(in.kanriNo);
+    if (!stored)
         throw Stop{ChartStatus::NoReception, chartmsg::noReception()};
+    const rec::Reception &r = *stored;
 
-    d.sinroSei = q.AsString(QStringLiteral("SINROSEI"));
-    d.sinpuSei = q.AsString(QStringLiteral("SINPUSEI"));
-    d.enTitle = q.AsString(QStringLiteral("ENTITLE"));
-    d.hdate = q.AsString(QStringLiteral("HDATE"));
-    const QString font = q.AsString(QStringLiteral("PRNFONT"));
-    if (!text::isBlank(font))
-        d.font = font;
-    d.sekiRow = q.AsInteger(QStringLiteral("SEKIROW"));
-    d.longTables = q.AsInteger(QStringLiteral("TLONG")) != 0;
-    d.dateOut = q.AsInteger(QStringLiteral("DATEOUT")) != 0;
-    d.tblPtn = q.AsInteger(QStringLiteral("TBLPTN"));
-    d.tblPath = q.AsString(QStringLiteral("TBLPATH"));
-    const QString bk = q.AsString(QStringLiteral("BKPATH"));
-    d.layout = itemIndex(q.AsInteger(QStringLiteral("OPT1")));
-    d.pict = itemIndex(q.AsInteger(QStringLiteral("OPT2")));
-    d.endStr = q.AsString(QStringLiteral("ENDSTR"));
+    d.sinroSei = r.sinroSei;
+    d.sinpuSei = r.sinpuSei;
+    d.enTitle = r.enTitle;
+    d.hdate = r.hdate;
+    if (!text::isBlank(r.prnFont))
+        d.font = r.prnFont;
+    d.sekiRow = r.sekiRow;
+    d.longTables = r.tlong != 0;
+    d.dateOut = r.dateOut != 0;
+    d.tblPtn = r.tblPtn;
+    d.tblPath = r.tblPath;
+    d.layout = itemIndex(r.print.opt1);
+    d.pict = itemIndex(r.print.opt2);
+    d.endStr = r.print.endStr;
     if (wb) {
         wb->valid = true;
         wb->opt1 = d.layout;
@@ -124,49 +124,56 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
                    QStringLiteral("席の段数が正しくありません（%1）。\r\n披露宴登録で段数（１～５）を確認してください。")
                        .arg(d.sekiRow)};
     for (int t = 1; t <= d.sekiRow; ++t)
-        d.tablesPerTier[t - 1] = std::clamp(q.AsInteger(QStringLiteral("SEKICOL%1").arg(t)), 0, MaxTables);
+        d.tablesPerTier[t - 1] = std::clamp(r.sekiCol[size_t(t - 1)], 0, MaxTables);
     if (d.tblPtn == 2 && !fileExists(d.tblPath))
         d.tblPtn = 0;
-    if (fileExists(bk))
-        d.bkPath = bk;
-    q.Close();
+    if (fileExists(r.bkPath))
+        d.bkPath = r.bkPath;
 
-    // Attendees per table side.
-    q << QStringLiteral("SELECT TBLROW, TBLCOL, TBLRL, COUNT(*) AS CNT FROM D_TABLE WHERE KANRINO = :KANRINO")
-      << QStringLiteral("   AND TBLROW > 0") << QStringLiteral(" GROUP BY TBLROW, TBLCOL, TBLRL");
-    q.SetParam(QStringLiteral("KANRINO"), in.kanriNo);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const int row = q.AsInteger(QStringLiteral("TBLROW"));
-        const int col = q.AsInteger(QStringLiteral("TBLCOL"));
-        const int rl = q.AsInteger(QStringLiteral("TBLRL"));
-        const int cnt = q.AsInteger(QStringLiteral("CNT"));
+    // Attendees: in attendee-number order, which also decides the samples
+    // below when two texts measure the same.
+    const QList<rec::Attendee> attendees = rec::loadAttendees(in.kanriNo);
+    for (const rec::Attendee &a : attendees) {
         // A side other than 0 or 1 is never drawn, so it must not size the chart.
-        if (!inSlotRange(row) || !inSlotRange(col) || (rl != 0 && rl != 1))
+        if (!inSlotRange(a.tblRow) || !inSlotRange(a.tblCol) || (a.tblRl != 0 && a.tblRl != 1))
             continue;
-        TTblRec &s = d.tbl[row - 1][col - 1];
-        (rl == 0 ? s.left : s.right) = cnt;
-        d.maxSide = std::max(d.maxSide, cnt);
+        d.seated[a.tblRow - 1][a.tblCol - 1][a.tblRl].append(a);
     }
-    q.Close();
+    for (auto &tier : d.seated) {
+        for (auto &table : tier) {
+            for (int s = 0; s <= 1; ++s) {
+                QList<rec::Attendee> &side = table[size_t(s)];
+                std::stable_sort(side.begin(), side.end(),
+                                 [](const rec::Attendee &x, const rec::Attendee &y) { return x.sortNo < y.sortNo; });
+                d.maxSide = std::max(d.maxSide, int(side.size()));
+            }
+        }
+    }
+    for (int t = 0; t < MaxTiers; ++t) {
+        for (int c = 0; c < MaxTables; ++c) {
+            d.tbl[t][c].left = int(d.seated[t][c][0].size());
+            d.tbl[t][c].right = int(d.seated[t][c][1].size());
+        }
+    }
 
     // Table names.
-    q << QStringLiteral("SELECT * FROM D_TABNM WHERE KANRINO = :KANRINO");
-    q.SetParam(QStringLiteral("KANRINO"), in.kanriNo);
     int sampleBytes = text::sjisLength(d.tableNameSample);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const int row = q.AsInteger(QStringLiteral("TBLROW"));
-        const int col = q.AsInteger(QStringLiteral("TBLCOL"));
-        if (!inSlotRange(row) || !inSlotRange(col))
+    for (const rec::TableName &n : rec::loadTableNames(in.kanriNo)) {
+        if (!inSlotRange(n.tblRow) || !inSlotRange(n.tblCol))
             continue;
-        const QString name = q.AsString(QStringLiteral("TBLNM"));
-        d.tbl[row - 1][col - 1].name = name;
-        const int bytes = text::sjisLength(name);
+        d.tbl[n.tblRow - 1][n.tblCol - 1].name = n.tblNm;
+        const int bytes = text::sjisLength(n.tblNm);
         if (bytes > sampleBytes) {
-            d.tableNameSample = name;
+            d.tableNameSample = n.tblNm;
             sampleBytes = bytes;
         }
     }
-    q.Close();
+
+    // Table positions.
+    for (const rec::TablePosition &p : rec::loadTablePositions(in.kanriNo)) {
+        if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol))
+            d.positions[p.tblRow - 1].append(p);
+    }
 
     // Name and honorific samples; only the order of widths matters here.
     QFont screen(d.font.isEmpty() ? TplPrev::DefaultFace : d.font);
@@ -183,11 +190,9 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
     };
     QString widestName, widestKeisho;
     qreal nameW = 0, keishoW = 0;
-    q << QStringLiteral("SELECT NAME, KEISHO FROM D_TABLE WHERE KANRINO = :KANRINO");
-    q.SetParam(QStringLiteral("KANRINO"), in.kanriNo);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const QString name = text::trim(q.AsString(QStringLiteral("NAME")));
-        const QString keisho = text::trim(q.AsString(QStringLiteral("KEISHO")));
+    for (const rec::Attendee &a : attendees) {
+        const QString name = text::trim(a.name);
+        const QString keisho = text::trim(a.keisho);
         const qreal nw = widthOf(name);
         if (nw > nameW) {
             nameW = nw;
@@ -199,27 +204,23 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
             widestKeisho = keisho;
         }
     }
-    q.Close();
     d.nameSample = widestName + widestKeisho;
     d.keishoSample = widestKeisho;
 
     // Head table.
-    q << QStringLiteral("SELECT * FROM D_HINA WHERE KANRINO = :KANRINO");
-    q.SetParam(QStringLiteral("KANRINO"), in.kanriNo);
-    q.Open();
-    if (!q.Eof()) {
+    if (const std::optional<rec::HeadTable> h = rec::loadHeadTable(in.kanriNo)) {
         d.head.present = true;
-        d.head.groom = q.AsString(QStringLiteral("SINRONM"));
-        d.head.bride = q.AsString(QStringLiteral("SINPUNM"));
-        for (int n = 1; n <= 4; ++n) {
-            Person &p = d.head.extra[n - 1];
-            p.kata1 = q.AsString(QStringLiteral("KATA%1").arg(n) + QLatin1Char('1'));
-            p.kata2 = q.AsString(QStringLiteral("KATA%1").arg(n) + QLatin1Char('2'));
-            p.name = q.AsString(QStringLiteral("NAME%1").arg(n));
-            p.keisho = q.AsString(QStringLiteral("KEISHO%1").arg(n));
+        d.head.groom = h->sinroNm;
+        d.head.bride = h->sinpuNm;
+        for (int n = 0; n < 4; ++n) {
+            const rec::HeadPerson &from = h->persons[size_t(n)];
+            Person &p = d.head.extra[size_t(n)];
+            p.kata1 = from.kata1;
+            p.kata2 = from.kata2;
+            p.name = from.name;
+            p.keisho = from.keisho;
         }
     }
-    q.Close();
 }
 
 class Painter
@@ -260,20 +261,12 @@ private:
         // A. Tables.
         doc.SetFontHeight(tableNameBaseHeight(text::sjisLength(d.tableNameSample)) + in.tblfsz);
         const int h = g.tableSize / 2;
-        TQuery q;
         for (int t = 1; t <= d.sekiRow; ++t) {
             if (d.tablesPerTier[t - 1] <= 0)
                 continue;
-            q.Close();
-            q << QStringLiteral("SELECT TBLCOL, TBLPOS FROM D_TABPOS WHERE KANRINO = :KANRINO")
-              << QStringLiteral("   AND TBLROW = :TBLROW") << QStringLiteral(" ORDER BY TBLCOL");
-            q.SetParam(QStringLiteral("KANRINO"), in.kanriNo);
-            q.SetParam(QStringLiteral("TBLROW"), t);
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const int c = q.AsInteger(QStringLiteral("TBLCOL"));
-                if (!inSlotRange(c))
-                    continue;
-                const int x = tableCentreX(q.AsInteger(QStringLiteral("TBLPOS")), g, in.alltpos);
+            for (const rec::TablePosition &p : d.positions[t - 1]) {
+                const int c = p.tblCol;
+                const int x = tableCentreX(p.tblPos, g, in.alltpos);
                 const int y = tableCentreY(t, g);
                 if (d.longTables)
                     doc.DrawRect(x - h, x + h, LongTop, f.paperH - f.marginB - LongGap);
@@ -287,7 +280,6 @@ private:
                 tbl[t - 1][c - 1].x = x;
                 tbl[t - 1][c - 1].y = y;
             }
-            q.Close();
         }
 
         // B. NameSpace.
@@ -321,32 +313,19 @@ private:
                         continue; // nobody to draw
                     const Span span = nameBlock(s, slot.x, nameW, g.tableSize, in.lpos, in.rpos);
                     int y = firstTop(d.longTables, d.layout, t, k, g);
-                    q.Close();
-                    q << QStringLiteral("SELECT KATA1, KATA2, NAME, KEISHO FROM D_TABLE WHERE KANRINO = :KANRINO")
-                      << QStringLiteral("   AND TBLROW = :TBLROW AND TBLCOL = :TBLCOL AND TBLRL = :TBLRL")
-                      << QStringLiteral(" ORDER BY SORTNO");
-                    q.SetParam(QStringLiteral("KANRINO"), in.kanriNo);
-                    q.SetParam(QStringLiteral("TBLROW"), t);
-                    q.SetParam(QStringLiteral("TBLCOL"), c);
-                    q.SetParam(QStringLiteral("TBLRL"), s);
-                    for (q.Open(); !q.Eof(); q.Next()) {
+                    for (const rec::Attendee &a : d.seated[t - 1][c - 1][size_t(s)]) {
                         const Block b = attendeeBlock(y, nf);
                         doc.SetFontHeight(nf.titleFont);
-                        doc.TextInRectLeft(span.x1, span.x2, b.title1Top, b.title1Bottom,
-                                           q.AsString(QStringLiteral("KATA1")));
-                        doc.TextInRectLeft(span.x1, span.x2, b.title2Top, b.title2Bottom,
-                                           q.AsString(QStringLiteral("KATA2")));
+                        doc.TextInRectLeft(span.x1, span.x2, b.title1Top, b.title1Bottom, a.kata1);
+                        doc.TextInRectLeft(span.x1, span.x2, b.title2Top, b.title2Bottom, a.kata2);
                         doc.SetFontHeight(nf.nameFont);
-                        doc.TextInRectLeft(span.x1, span.x2, b.nameTop, b.nameBottom,
-                                           q.AsString(QStringLiteral("NAME")));
-                        const QString keisho = q.AsString(QStringLiteral("KEISHO"));
-                        const Honorific hon = honorific(span.x1, nameW, keishoW, nf.nameFont, in.kei, keisho);
+                        doc.TextInRectLeft(span.x1, span.x2, b.nameTop, b.nameBottom, a.name);
+                        const Honorific hon = honorific(span.x1, nameW, keishoW, nf.nameFont, in.kei, a.keisho);
                         if (hon.height != nf.nameFont)
                             doc.SetFontHeight(hon.height);
-                        doc.TextLeftTop(hon.x, b.nameTop + hon.dy, keisho);
+                        doc.TextLeftTop(hon.x, b.nameTop + hon.dy, a.keisho);
                         y = nextTop(y, d.longTables, d.layout, nf, g);
                     }
-                    q.Close();
                 }
             }
         }
@@ -471,6 +450,35 @@ QString exceptionText(const std::exception &e) { return QString::fromUtf8(e.what
 
 } // namespace
 
+ChartInputs chartInputsFor(const rec::Reception &r)
+{
+    using namespace chartrange;
+    const auto clampTo = [](int v, Range range) { return std::clamp(v, range.min, range.max); };
+    const rec::PrintOptions &o = r.print;
+    ChartInputs in;
+    in.kanriNo = r.kanriNo;
+    in.sikijo1 = text::trimRight(o.sikijo1);
+    in.sikijo2 = text::trimRight(o.sikijo2);
+    in.takasago = defaultTakasago();
+    in.endStr = text::trimRight(o.endStr);
+    // Read as the run reads them (1 and above is the second item).
+    in.layout = std::clamp(o.opt1, 0, 1);
+    in.pict = std::clamp(o.opt2, 0, 1);
+    in.kei = o.keisz != 0;
+    in.ssPrint = false;
+    in.ensz = clampTo(o.ensz, Size);
+    in.hinasz = clampTo(o.hinasz, Size);
+    in.sekisz = clampTo(o.sekisz, Size);
+    in.katasz = clampTo(o.katasz, Size);
+    in.lpos = clampTo(o.lpos, Offset);
+    in.rpos = clampTo(o.rpos, Offset);
+    in.alltpos = clampTo(o.alltpos, Offset);
+    in.tblsz = clampTo(o.tblsz, TableSize);
+    in.tblfsz = clampTo(o.tblfsz, FontAdjust);
+    in.sikisz = clampTo(o.sikisz, FontAdjust);
+    return in;
+}
+
 ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printer, ChartWriteBack *wb)
 {
     if (wb)
@@ -478,8 +486,7 @@ ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printe
     installFontSubstitutes();
 
     // 1, 2. Printer settings and page frame.
-    const QString folder = in.dataFolder.isEmpty() ? DataFolder() : in.dataFolder;
-    printer.LoadSettings(folder + QStringLiteral("PlPrint%1.plv").arg(in.kanriNo));
+    printer.LoadSettings(rec::printerSettingsPath(in.kanriNo, in.dataFolder));
     const PageFrame pf = computePageFrame(printer);
     if (printer.GetDeviceValue(1) <= 0 || printer.GetDeviceValue(2) <= 0 || !pf.valid())
         return {ChartStatus::Stopped,

@@ -11,6 +11,9 @@
 //               ChartStatus::NoReception (its close question is asked there).
 #include <QString>
 
+namespace rec {
+struct Reception;
+}
 class TplPrev;
 class TplSetPrinter;
 
@@ -18,7 +21,7 @@ class TplSetPrinter;
 struct ChartInputs
 {
     int kanriNo = 0;
-    QString dataFolder; // where PlPrint<N>.plv lives; empty: DataFolder()
+    QString dataFolder; // where the printer settings file lives; empty: DataFolder()
     QString sikijo1;  // edtSikijo1, as typed
     QString sikijo2;  // edtSikijo2
     QString takasago; // edtTakasago (head-table caption)
@@ -39,6 +42,27 @@ struct ChartInputs
     int tblfsz = 0;  // trkTblN  -24..24
     int sikisz = 0;  // trkSiki  -24..24
 };
+
+// Ranges of the print form's track bars; stored values outside are clamped.
+namespace chartrange {
+struct Range
+{
+    int min;
+    int max;
+};
+inline constexpr Range Size{-10, 10};       // ENSZ, HINASZ, SEKISZ, KATASZ
+inline constexpr Range TableSize{2, 20};    // TBLSZ
+inline constexpr Range FontAdjust{-24, 24}; // TBLFSZ, SIKISZ
+inline constexpr Range Offset{-50, 50};     // LPOS, RPOS, ALLTPOS
+} // namespace chartrange
+
+inline const QString defaultTakasago() { return QStringLiteral("高　　砂"); }
+
+// The chart's inputs from a reception's stored print options, as the print
+// form loads them: venue lines and end text without trailing blanks, the
+// alignment and fit as radio items, the sizes clamped to their track bars,
+// the head-table caption "高　　砂" and the couple titles printed.
+ChartInputs chartInputsFor(const rec::Reception &r);
 
 // The stored OPT1, OPT2 and ENDSTR that the run used; the form puts them back
 // into rdgLayout, rdgPict and edtEndStr. `valid` is false when the reception

@@ -4,8 +4,8 @@
 #include "FrmMntRoomU.h"
 #include "PictureControls.h"
 #include "Prompter.h"
+#include "Records.h"
 #include "TextRules.h"
-#include "UntDM.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,11 +19,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-// Blank texts are stored as NULL.
-QVariant textOrNull(const QString &s) { return text::isBlank(s) ? QVariant() : QVariant(s); }
-} // namespace
 
 TFrmDefault::TFrmDefault(QWidget *parent) : TFrmOBase(parent)
 {
@@ -144,26 +139,21 @@ void TFrmDefault::FormShow()
 {
     setWindowTitle(QStringLiteral("キボラ"));
     setStatusTitle(QStringLiteral("初期値設定"));
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("SELECT * FROM M_SYSTEM WHERE CD = 1");
-    qrySQL.Open();
-    if (qrySQL.Eof()) {
-        qrySQL.Close();
+    const std::optional<rec::Defaults> d = rec::loadDefaults();
+    if (!d)
         return; // no row: the controls keep their design state
-    }
-    chkDateOut->setChecked(qrySQL.AsInteger(QStringLiteral("NUM1")) != 0);
-    setTableShape(qrySQL.AsInteger(QStringLiteral("NUM2")));
-    edtEndStr->setText(qrySQL.AsString(QStringLiteral("STR1")));
+    chkDateOut->setChecked(d->num1 != 0);
+    setTableShape(d->num2);
+    edtEndStr->setText(d->str1);
     if (tableShape() == 2) {
-        m_tableFile = qrySQL.AsString(QStringLiteral("STR2"));
+        m_tableFile = d->str2;
         lblTable->setText(m_tableFile);
     } else {
         m_tableFile.clear();
         lblTable->clear();
     }
-    m_wallPaperFile = qrySQL.AsString(QStringLiteral("STR3"));
+    m_wallPaperFile = d->str3;
     lblWPaper->setText(m_wallPaperFile);
-    qrySQL.Close();
 }
 
 void TFrmDefault::rdgTableClick()
@@ -194,19 +184,15 @@ void TFrmDefault::bbtnExecuteClick()
 {
     if (!prompter().question(QStringLiteral("この内容で更新します。\r\nよろしいですか？")))
         return;
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("UPDATE M_SYSTEM SET NUM1 = :NUM1, NUM2 = :NUM2,")
-           << QStringLiteral(" STR1 = :STR1, STR2 = :STR2, STR3 = :STR3")
-           << QStringLiteral(" WHERE CD = 1");
-    qrySQL.SetParam(QStringLiteral("NUM1"), chkDateOut->isChecked() ? 1 : 0);
-    qrySQL.SetParam(QStringLiteral("NUM2"), tableShape());
-    const QString endStr = text::trimRight(edtEndStr->text());
-    qrySQL.SetParam(QStringLiteral("STR1"), endStr.isEmpty() ? QVariant() : QVariant(endStr));
-    qrySQL.SetParam(QStringLiteral("STR2"), textOrNull(lblTable->text()));
-    qrySQL.SetParam(QStringLiteral("STR3"), textOrNull(lblWPaper->text()));
+    rec::Defaults d;
+    d.num1 = chkDateOut->isChecked() ? 1 : 0;
+    d.num2 = tableShape();
+    d.str1 = text::trimRight(edtEndStr->text());
+    d.str2 = lblTable->text();
+    d.str3 = lblWPaper->text();
     // The program never creates row 1; without it nothing was saved, which
     // must not be reported as an update. The form stays as it is.
-    if (qrySQL.ExecSQL() == 0) {
+    if (rec::updateDefaults(d) == 0) {
         prompter().warning(QStringLiteral("初期値データが登録されていないため、更新できませんでした。"));
         return;
     }

@@ -3,9 +3,9 @@
 #include "ByteLimit.h"
 #include "FrmSrcKanriU.h"
 #include "Prompter.h"
+#include "Records.h"
 #include "TNumberEdit.h"
 #include "TextRules.h"
-#include "UntDM.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -99,16 +99,16 @@ TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent)
     bbtnClose = makeButton(m_settings.closeButtonName, QStringLiteral("閉じる"), centralArea());
     connect(bbtnClose, &QPushButton::clicked, this, [this] { close(); });
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(bbtnCancel);
-    bottom->addWidget(bbtnExecute);
-    bottom->addWidget(bbtnClose);
+    m_bottom = new QHBoxLayout;
+    m_bottom->addStretch(1);
+    m_bottom->addWidget(bbtnCancel);
+    m_bottom->addWidget(bbtnExecute);
+    m_bottom->addWidget(bbtnClose);
 
     auto *layout = new QVBoxLayout;
     layout->addWidget(pnlKanri);
     layout->addWidget(m_input, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(m_bottom);
     setCentralLayout(layout);
 
     setTabOrder(nedtKanriNo, edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : bbtnSet);
@@ -134,6 +134,12 @@ void TFrmEditBase::showEvent(QShowEvent *e)
 int TFrmEditBase::kanriNo() const { return nedtKanriNo->value(); }
 
 QString TFrmEditBase::kanriName() const { return edtKanriNm ? edtKanriNm->text() : lblKanriNm->text(); }
+
+void TFrmEditBase::addBottomButton(QPushButton *button)
+{
+    button->setParent(centralArea());
+    m_bottom->insertWidget(m_bottom->indexOf(bbtnExecute), button);
+}
 
 void TFrmEditBase::setInputColor(QWidget *w, const QColor &c)
 {
@@ -210,13 +216,8 @@ void TFrmEditBase::showState(bool header)
 
 void TFrmEditBase::nedtKanriNoExit()
 {
-    const int n = kanriNo();
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("SELECT KANRINM FROM D_HED WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    if (!qrySQL.Eof()) {
-        const QString name = text::trim(qrySQL.AsString(QStringLiteral("KANRINM")));
+    if (const std::optional<QString> stored = rec::receptionName(kanriNo())) {
+        const QString name = text::trim(*stored);
         if (edtKanriNm)
             edtKanriNm->setText(name);
         else
@@ -224,7 +225,6 @@ void TFrmEditBase::nedtKanriNoExit()
     } else if (lblKanriNm) {
         lblKanriNm->clear();
     }
-    qrySQL.Close();
 }
 
 QWidget *TFrmEditBase::focusAfterSearch() const
@@ -253,13 +253,7 @@ void TFrmEditBase::refuse(const QString &text)
 
 bool TFrmEditBase::checkOnSet(int n)
 {
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("SELECT KANRINM FROM D_HED WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    const bool found = !qrySQL.Eof();
-    qrySQL.Close();
-    if (!found) {
+    if (!rec::receptionExists(n)) {
         refuse(QStringLiteral("登録されていない管理番号です。"));
         return false;
     }

@@ -68,6 +68,10 @@ public:
 
     QString closeQuestion() const override;
 
+    // Adds a form's own button to the bottom row, just before the action
+    // button (" 更 新 " / " 印 刷 "). The button is the caller's to configure.
+    void addBottomButton(QPushButton *button);
+
     // Colours an input's editing background.
     static void setInputColor(QWidget *w, const QColor &c);
     static QColor inputColor(const QWidget *w);
@@ -103,6 +107,7 @@ private:
 
     EditFormSettings m_settings;
     QWidget *m_input = nullptr;
+    class QHBoxLayout *m_bottom = nullptr;
     bool m_header = true;
     bool m_shownOnce = false;
 };

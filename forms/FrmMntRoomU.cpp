@@ -45,20 +45,6 @@ EditFormSettings roomSettings()
     return s;
 }
 
-// Blank texts are stored as NULL; anything else exactly as shown.
-QVariant textOrNull(const QString &s)
-{
-    if (text::isBlank(s))
-        return QVariant();
-    return s;
-}
-
-// A text that must be stored even when empty ('' rather than NULL).
-QVariant textNotNull(const QString &s)
-{
-    return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s);
-}
-
 QLineEdit *makeEdit(const QString &name, const QString &hint, int bytes, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
@@ -89,49 +75,6 @@ void setBadge(QLabel *badge, const QString &text, const QColor &colour)
 }
 
 } // namespace
-
-bool LayoutTrim::dropsSeat(int row, int col) const
-{
-    if (row < 1)
-        return false;
-    if (row > tiers)
-        return true;
-    return col > seatKeep[size_t(row - 1)];
-}
-
-bool LayoutTrim::dropsPosition(int row, int col) const
-{
-    if (row < 1)
-        return false;
-    if (row > tiers)
-        return true;
-    return col > posKeep[size_t(row - 1)];
-}
-
-LayoutTrim layoutTrim(const std::array<int, 5> &loadedCounts, int newTiers, const std::array<int, 5> &newCounts)
-{
-    LayoutTrim trim;
-    trim.tiers = qBound(0, newTiers, 5);
-    for (int t = 0; t < trim.tiers; ++t) {
-        const int now = newCounts[size_t(t)];
-        trim.seatKeep[size_t(t)] = now;
-        // Positions of a tier that gained tables no longer spread evenly:
-        // keep the first table's and let the others take their defaults.
-        trim.posKeep[size_t(t)] = now > loadedCounts[size_t(t)] ? 1 : now;
-    }
-    return trim;
-}
-
-QString printerSettingsPath(int kanriNo)
-{
-    return DataFolder() + QStringLiteral("PlPrint") + QString::number(kanriNo) + QStringLiteral(".plv");
-}
-
-QString legacyPrinterSettingsPath(int kanriNo)
-{
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("Print/PlPrint") + QString::number(kanriNo));
-}
 
 QString paperSizeText(int dots, int dpi)
 {
@@ -303,15 +246,7 @@ TFrmMntRoom::TFrmMntRoom(QWidget *parent) : TFrmEditBase(roomSettings(), parent)
     bbtnDelete->setAutoDefault(false);
     bbtnDelete->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
     setHint(bbtnDelete, QStringLiteral("対象管理番号のデータを削除します。"));
-    if (auto *bottom = qobject_cast<QBoxLayout *>(bbtnExecute->parentWidget()->layout())) {
-        for (int i = 0; i < bottom->count(); ++i) {
-            auto *inner = qobject_cast<QBoxLayout *>(bottom->itemAt(i)->layout());
-            if (inner && inner->indexOf(bbtnExecute) >= 0) {
-                inner->insertWidget(inner->indexOf(bbtnExecute), bbtnDelete);
-                break;
-            }
-        }
-    }
+    addBottomButton(bbtnDelete);
     bbtnDelete->setVisible(false);
 
     connect(cmbRow, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -353,17 +288,13 @@ void TFrmMntRoom::LoadDefaults()
     defEndStr.clear();
     defTablePath.clear();
     defBackPath.clear();
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("SELECT * FROM M_SYSTEM WHERE CD = 1");
-    qrySQL.Open();
-    if (!qrySQL.Eof()) {
-        defDateOut = qrySQL.AsInteger(QStringLiteral("NUM1")) != 0;
-        defTableShape = qrySQL.AsInteger(QStringLiteral("NUM2"));
-        defEndStr = qrySQL.AsString(QStringLiteral("STR1"));
-        defTablePath = qrySQL.AsString(QStringLiteral("STR2"));
-        defBackPath = qrySQL.AsString(QStringLiteral("STR3"));
+    if (const std::optional<rec::Defaults> d = rec::loadDefaults()) {
+        defDateOut = d->num1 != 0;
+        defTableShape = d->num2;
+        defEndStr = d->str1;
+        defTablePath = d->str2;
+        defBackPath = d->str3;
     }
-    qrySQL.Close();
     dtpHDate->setDate(QDate::currentDate());
 }
 
@@ -434,11 +365,8 @@ void TFrmMntRoom::loadInput(int n)
 
     setInputColor(edtKanriNm, Silver);
 
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("SELECT * FROM D_HED WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    IsNewReception = qrySQL.Eof();
+    const std::optional<rec::Reception> stored = rec::loadReception(n);
+    IsNewReception = !stored;
     if (IsNewReception) {
         setBadge(pnlUpdKbn, QStringLiteral("登録"), BadgeNew);
         cmbRow->setCurrentIndex(2);
@@ -456,43 +384,41 @@ void TFrmMntRoom::loadInput(int n)
         m_wallPaperFile = defBackPath;
         lblWPaper->setText(defBackPath);
     } else {
-        loadExisting(qrySQL, n);
+        loadExisting(*stored, n);
     }
-    qrySQL.Close();
     ShowPaperSize();
 }
 
-void TFrmMntRoom::loadExisting(TQuery &q, int n)
+void TFrmMntRoom::loadExisting(const rec::Reception &r, int n)
 {
     setBadge(pnlUpdKbn, QStringLiteral("修正"), BadgeExisting);
-    edtSinro->setText(text::trim(q.AsString(QStringLiteral("SINROSEI"))));
-    edtSinpu->setText(text::trim(q.AsString(QStringLiteral("SINPUSEI"))));
-    edtTitle->setText(text::trim(q.AsString(QStringLiteral("ENTITLE"))));
+    edtSinro->setText(text::trim(r.sinroSei));
+    edtSinpu->setText(text::trim(r.sinpuSei));
+    edtTitle->setText(text::trim(r.enTitle));
 
-    const QString stored = q.AsString(QStringLiteral("HDATE"));
-    QDate date = QDate::fromString(stored.left(10), Qt::ISODate);
+    QDate date = QDate::fromString(r.hdate.left(10), Qt::ISODate);
     if (!date.isValid())
-        date = QDate::fromString(stored.left(10), QStringLiteral("yyyy/MM/dd"));
+        date = QDate::fromString(r.hdate.left(10), QStringLiteral("yyyy/MM/dd"));
     if (date.isValid())
         dtpHDate->setDate(date);
 
-    const int tiers = qBound(1, q.AsInteger(QStringLiteral("SEKIROW")), 5);
+    const int tiers = qBound(1, r.sekiRow, 5);
     cmbRow->setCurrentIndex(tiers - 1);
     for (int t = 0; t < tiers; ++t) {
-        const int count = q.AsInteger(QStringLiteral("SEKICOL%1").arg(t + 1));
+        const int count = r.sekiCol[size_t(t)];
         cmbCol[size_t(t)]->setCurrentIndex(count >= 1 && count <= 5 ? count - 1 : -1);
     }
     cmbRowChange();
-    chkLong->setChecked(q.AsInteger(QStringLiteral("TLONG")) > 0);
-    chkDateOut->setChecked(q.AsInteger(QStringLiteral("DATEOUT")) > 0);
-    m_wallPaperFile = q.AsString(QStringLiteral("BKPATH"));
+    chkLong->setChecked(r.tlong > 0);
+    chkDateOut->setChecked(r.dateOut > 0);
+    m_wallPaperFile = r.bkPath;
     lblWPaper->setText(m_wallPaperFile);
-    setTableShape(q.AsInteger(QStringLiteral("TBLPTN")));
+    setTableShape(r.tblPtn);
     if (tableShape() == 2) {
-        m_tableFile = q.AsString(QStringLiteral("TBLPATH"));
+        m_tableFile = r.tblPath;
         lblTable->setText(m_tableFile);
     }
-    cmbFont->setFontName(q.AsString(QStringLiteral("PRNFONT")));
+    cmbFont->setFontName(r.prnFont);
 
     // The older place only stands in for a reception that has no settings
     // file of its own yet; a saved file must not be overridden, or the saved
@@ -583,140 +509,30 @@ void TFrmMntRoom::bbtnPaperClick()
         ShowPaperSize();
 }
 
-TFrmMntRoom::WriteResult TFrmMntRoom::writeReception(int n)
+rec::SetupSaveResult TFrmMntRoom::writeReception(int n)
 {
-    const int tiers = cmbRow->currentIndex() + 1;
-    std::array<int, 5> counts{};
+    rec::ReceptionSetup r;
+    r.kanriNo = n;
+    r.kanriNm = edtKanriNm->text();
+    r.sinroSei = edtSinro->text();
+    r.sinpuSei = edtSinpu->text();
+    r.enTitle = edtTitle->text();
+    r.hdate = dtpHDate->date().toString(QStringLiteral("yyyy-MM-dd"));
+    r.sekiRow = cmbRow->currentIndex() + 1;
     for (int t = 0; t < 5; ++t)
-        counts[size_t(t)] = cmbCol[size_t(t)]->currentIndex() + 1;
-    const QString date = dtpHDate->date().toString(QStringLiteral("yyyy-MM-dd"));
+        r.sekiCol[size_t(t)] = cmbCol[size_t(t)]->currentIndex() + 1;
+    r.tlong = chkLong->isChecked() ? 1 : 0;
+    r.bkPath = lblWPaper->text();
+    r.tblPtn = tableShape();
+    r.tblPath = lblTable->text();
+    r.prnFont = cmbFont->fontName();
+    r.dateOut = chkDateOut->isChecked() ? 1 : 0;
+    r.endStr = defEndStr;
 
-    // The header row and the trimming that follows it stand or fall together.
-    try {
-        TTransaction tx;
-        TQuery qrySQL;
-        if (IsNewReception) {
-            qrySQL << QStringLiteral("INSERT INTO D_HED") << QStringLiteral(" ( KANRINO,")
-                   << QStringLiteral("   KANRINM, ") << QStringLiteral("   SINROSEI,")
-                   << QStringLiteral("   SINPUSEI,") << QStringLiteral("   ENTITLE,")
-                   << QStringLiteral("   HDATE,") << QStringLiteral("   SEKIROW,")
-                   << QStringLiteral("   SEKICOL1, ") << QStringLiteral("   SEKICOL2, ")
-                   << QStringLiteral("   SEKICOL3, ") << QStringLiteral("   SEKICOL4, ")
-                   << QStringLiteral("   SEKICOL5, ") << QStringLiteral("   TLONG,")
-                   << QStringLiteral("   BKPATH,") << QStringLiteral("   TBLPTN,")
-                   << QStringLiteral("   TBLPATH,") << QStringLiteral("   PLPATH,")
-                   << QStringLiteral("   PRNFONT,") << QStringLiteral("   ENDSTR,")
-                   << QStringLiteral("   OPT1,") << QStringLiteral("   OPT2,")
-                   << QStringLiteral("   DATEOUT,") << QStringLiteral("   SIKIJO1,")
-                   << QStringLiteral("   SIKIJO2,") << QStringLiteral("   ENSZ,")
-                   << QStringLiteral("   HINASZ,") << QStringLiteral("   SEKISZ,")
-                   << QStringLiteral("   KATASZ,") << QStringLiteral("   LPOS,")
-                   << QStringLiteral("   RPOS,") << QStringLiteral("   ALLTPOS,")
-                   << QStringLiteral("   TBLSZ,") << QStringLiteral("   TBLFSZ, KEISZ, SIKISZ")
-                   << QStringLiteral(" ) VALUES")
-                   << QStringLiteral(" (:KANRINO,")
-                   << QStringLiteral("  :KANRINM, :SINROSEI, :SINPUSEI, :ENTITLE,")
-                   << QStringLiteral("  :HDATE,")
-                   << QStringLiteral("  :SEKIROW, :SEKICOL1, :SEKICOL2, :SEKICOL3, :SEKICOL4, :SEKICOL5,")
-                   << QStringLiteral("  :TLONG,")
-                   << QStringLiteral("  :BKPATH,")
-                   << QStringLiteral("  :TBLPTN,")
-                   << QStringLiteral("  :TBLPATH,")
-                   << QStringLiteral("  NULL,")
-                   << QStringLiteral("  :PRNFONT,")
-                   << QStringLiteral("  :ENDSTR,")
-                   << QStringLiteral("  0,") << QStringLiteral("  0,")
-                   << QStringLiteral("  :DATEOUT,")
-                   << QStringLiteral("  NULL,") << QStringLiteral("  NULL,")
-                   << QStringLiteral("  0,0,0,0,0,0,0,10,0,0,0)");
-            qrySQL.SetParam(QStringLiteral("ENDSTR"), textNotNull(defEndStr));
-        } else {
-            qrySQL << QStringLiteral("UPDATE D_HED SET ")
-                   << QStringLiteral("KANRINM  = :KANRINM,") << QStringLiteral("SINROSEI = :SINROSEI,")
-                   << QStringLiteral("SINPUSEI = :SINPUSEI,") << QStringLiteral("ENTITLE  = :ENTITLE,")
-                   << QStringLiteral("HDATE = :HDATE,") << QStringLiteral("SEKIROW  = :SEKIROW,")
-                   << QStringLiteral("SEKICOL1 = :SEKICOL1,") << QStringLiteral("SEKICOL2 = :SEKICOL2,")
-                   << QStringLiteral("SEKICOL3 = :SEKICOL3,") << QStringLiteral("SEKICOL4 = :SEKICOL4,")
-                   << QStringLiteral("SEKICOL5 = :SEKICOL5,") << QStringLiteral("TLONG = :TLONG,")
-                   << QStringLiteral("BKPATH  = :BKPATH,") << QStringLiteral("TBLPTN  = :TBLPTN,")
-                   << QStringLiteral("TBLPATH = :TBLPATH,") << QStringLiteral("PLPATH  = NULL,")
-                   << QStringLiteral("DATEOUT = :DATEOUT,") << QStringLiteral("PRNFONT = :PRNFONT")
-                   << QStringLiteral(" WHERE KANRINO = :KANRINO");
-        }
-        qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-        qrySQL.SetParam(QStringLiteral("KANRINM"), textOrNull(edtKanriNm->text()));
-        qrySQL.SetParam(QStringLiteral("SINROSEI"), textOrNull(edtSinro->text()));
-        qrySQL.SetParam(QStringLiteral("SINPUSEI"), textOrNull(edtSinpu->text()));
-        qrySQL.SetParam(QStringLiteral("ENTITLE"), textOrNull(edtTitle->text()));
-        qrySQL.SetParam(QStringLiteral("HDATE"), date);
-        qrySQL.SetParam(QStringLiteral("SEKIROW"), tiers);
-        for (int t = 0; t < 5; ++t)
-            qrySQL.SetParam(QStringLiteral("SEKICOL%1").arg(t + 1), counts[size_t(t)]);
-        qrySQL.SetParam(QStringLiteral("TLONG"), chkLong->isChecked() ? 1 : 0);
-        qrySQL.SetParam(QStringLiteral("BKPATH"), textOrNull(lblWPaper->text()));
-        qrySQL.SetParam(QStringLiteral("TBLPTN"), tableShape());
-        qrySQL.SetParam(QStringLiteral("TBLPATH"), textOrNull(lblTable->text()));
-        qrySQL.SetParam(QStringLiteral("PRNFONT"), textNotNull(cmbFont->fontName()));
-        qrySQL.SetParam(QStringLiteral("DATEOUT"), chkDateOut->isChecked() ? 1 : 0);
-        try {
-            // An update that finds no row (the reception was deleted
-            // meanwhile) has saved nothing and must not report success.
-            if (qrySQL.ExecSQL() == 0)
-                return WriteResult::WriteFailed;
-        } catch (const DbError &) {
-            return WriteResult::WriteFailed;
-        }
-        qrySQL.Close();
-
-        if (!IsNewReception) {
-            std::array<int, 5> loaded{};
-            for (int t = 0; t < 5; ++t)
-                loaded[size_t(t)] = LoadedTableCounts[size_t(t)] + 1;
-            const LayoutTrim trim = layoutTrim(loaded, tiers, counts);
-            try {
-                struct Target
-                {
-                    const char *head;
-                    bool positions;
-                };
-                static const Target targets[3] = {
-                    {"UPDATE D_TABLE SET TBLROW = 0, TBLCOL = 0, TBLRL = 0, SORTNO = 0", false},
-                    {"DELETE FROM D_TABNM", false},
-                    {"DELETE FROM D_TABPOS", true},
-                };
-                for (const Target &target : targets) {
-                    // Rows of removed tiers.
-                    qrySQL.Close();
-                    qrySQL << QString::fromLatin1(target.head) << QStringLiteral(" WHERE KANRINO = :KANRINO")
-                           << QStringLiteral("   AND TBLROW  > :SEKIROW");
-                    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-                    qrySQL.SetParam(QStringLiteral("SEKIROW"), trim.tiers);
-                    qrySQL.ExecSQL();
-                    // Rows of removed tables in each remaining tier.
-                    qrySQL.Close();
-                    qrySQL << QString::fromLatin1(target.head) << QStringLiteral(" WHERE KANRINO = :KANRINO")
-                           << QStringLiteral("   AND TBLROW  = :TBLROW") << QStringLiteral("   AND TBLCOL  > :TBLCOL");
-                    for (int t = 1; t <= trim.tiers; ++t) {
-                        const auto &keep = target.positions ? trim.posKeep : trim.seatKeep;
-                        qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-                        qrySQL.SetParam(QStringLiteral("TBLROW"), t);
-                        qrySQL.SetParam(QStringLiteral("TBLCOL"), keep[size_t(t - 1)]);
-                        qrySQL.ExecSQL();
-                    }
-                }
-            } catch (const DbError &) {
-                return WriteResult::TrimFailed;
-            }
-        }
-        try {
-            tx.Commit();
-        } catch (const DbError &) {
-            return IsNewReception ? WriteResult::WriteFailed : WriteResult::TrimFailed;
-        }
-    } catch (const DbError &) {
-        return WriteResult::WriteFailed; // the transaction could not even begin
-    }
-    return WriteResult::Ok;
+    std::array<int, 5> loaded{};
+    for (int t = 0; t < 5; ++t)
+        loaded[size_t(t)] = LoadedTableCounts[size_t(t)] + 1;
+    return rec::saveReceptionSetup(r, IsNewReception, layoutTrim(loaded, r.sekiRow, r.sekiCol));
 }
 
 void TFrmMntRoom::backToHeader()
@@ -733,15 +549,15 @@ void TFrmMntRoom::bbtnExecuteClick()
         return;
     const int n = kanriNo();
     switch (writeReception(n)) {
-    case WriteResult::WriteFailed:
+    case rec::SetupSaveResult::WriteFailed:
         prompter().error(QStringLiteral("書き込みエラー"));
         close();
         return;
-    case WriteResult::TrimFailed:
+    case rec::SetupSaveResult::TrimFailed:
         prompter().error(QStringLiteral("席次表テーブル情報調整エラー"));
         close();
         return;
-    case WriteResult::Ok:
+    case rec::SetupSaveResult::Ok:
         break;
     }
     // The reception is saved either way; a paper setup that could not be
@@ -757,41 +573,18 @@ void TFrmMntRoom::bbtnExecuteClick()
     backToHeader();
 }
 
-bool TFrmMntRoom::deleteReception(int n)
-{
-    // A reception goes with all its rows or not at all.
-    try {
-        TTransaction tx;
-        static const char *const tables[5] = {"D_HED", "D_HINA", "D_TABLE", "D_TABPOS", "D_TABNM"};
-        for (const char *table : tables) {
-            TQuery qrySQL;
-            qrySQL << QStringLiteral("DELETE FROM %1 WHERE KANRINO = :KANRINO").arg(QString::fromLatin1(table));
-            qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-            qrySQL.ExecSQL();
-        }
-        tx.Commit();
-    } catch (const DbError &) {
-        return false;
-    }
-    return true;
-}
-
 void TFrmMntRoom::bbtnDeleteClick()
 {
     const int n = kanriNo();
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("SELECT KANRINM FROM D_HED WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    const bool found = !qrySQL.Eof();
-    qrySQL.Close();
-    if (!found) {
+    if (!rec::receptionExists(n)) {
         prompter().warning(QStringLiteral("この管理番号では登録されていません。"));
         return;
     }
     if (!prompter().question(QStringLiteral("削除します。\n\rよろしいですか？")))
         return;
-    if (!deleteReception(n)) {
+    try {
+        rec::deleteReception(n);
+    } catch (const DbError &) {
         prompter().warning(QStringLiteral("削除に失敗しました。"));
         return;
     }

@@ -2,6 +2,7 @@
 // Reception registration: creates, changes and deletes a reception with its
 // tier layout, font, pictures and printer settings.
 #include "FrmEditBaseU.h"
+#include "Records.h"
 #include "TplSetPrinter.h"
 
 #include <array>
@@ -14,31 +15,12 @@ class QLabel;
 class QRadioButton;
 class TFontNameComboBox;
 
-// Which rows a layout change leaves outside the layout. Tier t (1..5) keeps
-// tables 1..seatKeep[t-1] for seats and names and 1..posKeep[t-1] for
-// positions; every tier above `tiers` loses everything.
-struct LayoutTrim
-{
-    int tiers = 0;
-    std::array<int, 5> seatKeep{};
-    std::array<int, 5> posKeep{};
-
-    // A seat (or table name) at this slot is unseated (deleted).
-    bool dropsSeat(int row, int col) const;
-    // The stored position of this slot is deleted.
-    bool dropsPosition(int row, int col) const;
-};
-
-// loadedCounts: tables per tier when the reception was loaded (0 for a tier
-// beyond its tier count); newTiers and newCounts: the layout being saved.
-// A tier that gained tables keeps only its first table's position, so the
-// table position form lays the others out afresh.
-LayoutTrim layoutTrim(const std::array<int, 5> &loadedCounts, int newTiers, const std::array<int, 5> &newCounts);
-
-// Printer settings files of reception n: the data folder's, and the older
-// place in the program's own folder.
-QString printerSettingsPath(int kanriNo);
-QString legacyPrinterSettingsPath(int kanriNo);
+// The layout trimming rule and the settings file names live with the stored
+// records; the form and its tests use them by these names.
+using rec::LayoutTrim;
+using rec::layoutTrim;
+using rec::legacyPrinterSettingsPath;
+using rec::printerSettingsPath;
 
 // Paper size in whole millimetres for a label; empty when the printer gives
 // no values.
@@ -119,10 +101,8 @@ protected:
     QWidget *focusAfterSet() const override;
 
 private:
-    enum class WriteResult { Ok, WriteFailed, TrimFailed };
-    WriteResult writeReception(int n);
-    bool deleteReception(int n);
-    void loadExisting(class TQuery &q, int n);
+    rec::SetupSaveResult writeReception(int n);
+    void loadExisting(const rec::Reception &r, int n);
     void backToHeader();
 
     QString m_wallPaperFile;

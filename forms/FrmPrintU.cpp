@@ -1,9 +1,9 @@
 #include "FrmPrintU.h"
 
 #include "ByteLimit.h"
-#include "DataFolder.h"
 #include "DrawChart.h"
 #include "Prompter.h"
+#include "Records.h"
 #include "TNumberEdit.h"
 #include "TextRules.h"
 #include "UntDM.h"
@@ -220,16 +220,16 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     auto *p2 = new QGridLayout(page2);
     const QString small = QStringLiteral("小"), big = QStringLiteral("大");
     const QString left = QStringLiteral("左"), right = QStringLiteral("右");
-    trkEn = addTrackBar(p2, 0, QStringLiteral("trkEn"), QStringLiteral("披露宴名サイズ"), small, big, -10, 10, 0, page2);
-    trkHina = addTrackBar(p2, 1, QStringLiteral("trkHina"), QStringLiteral("雛壇名サイズ"), small, big, -10, 10, 0, page2);
-    trkSeki = addTrackBar(p2, 2, QStringLiteral("trkSeki"), QStringLiteral("出席者名サイズ"), small, big, -10, 10, 0, page2);
-    trkKata = addTrackBar(p2, 3, QStringLiteral("trkKata"), QStringLiteral("肩書きサイズ"), small, big, -10, 10, 0, page2);
-    trkTblS = addTrackBar(p2, 4, QStringLiteral("trkTblS"), QStringLiteral("テーブルサイズ"), small, big, 2, 20, 2, page2);
-    trkTblN = addTrackBar(p2, 5, QStringLiteral("trkTblN"), QStringLiteral("テーブル名サイズ"), small, big, -24, 24, 0, page2);
-    trkSiki = addTrackBar(p2, 6, QStringLiteral("trkSiki"), QStringLiteral("式場名サイズ"), small, big, -24, 24, 0, page2);
-    trkLNm = addTrackBar(p2, 7, QStringLiteral("trkLNm"), QStringLiteral("左名前位置"), left, right, -50, 50, 0, page2);
-    trkRNm = addTrackBar(p2, 8, QStringLiteral("trkRNm"), QStringLiteral("右名前位置"), left, right, -50, 50, 0, page2);
-    trkTbl = addTrackBar(p2, 9, QStringLiteral("trkTbl"), QStringLiteral("テーブル全体位置"), left, right, -50, 50, 0, page2);
+    trkEn = addTrackBar(p2, 0, QStringLiteral("trkEn"), QStringLiteral("披露宴名サイズ"), small, big, chartrange::Size.min, chartrange::Size.max, 0, page2);
+    trkHina = addTrackBar(p2, 1, QStringLiteral("trkHina"), QStringLiteral("雛壇名サイズ"), small, big, chartrange::Size.min, chartrange::Size.max, 0, page2);
+    trkSeki = addTrackBar(p2, 2, QStringLiteral("trkSeki"), QStringLiteral("出席者名サイズ"), small, big, chartrange::Size.min, chartrange::Size.max, 0, page2);
+    trkKata = addTrackBar(p2, 3, QStringLiteral("trkKata"), QStringLiteral("肩書きサイズ"), small, big, chartrange::Size.min, chartrange::Size.max, 0, page2);
+    trkTblS = addTrackBar(p2, 4, QStringLiteral("trkTblS"), QStringLiteral("テーブルサイズ"), small, big, chartrange::TableSize.min, chartrange::TableSize.max, 2, page2);
+    trkTblN = addTrackBar(p2, 5, QStringLiteral("trkTblN"), QStringLiteral("テーブル名サイズ"), small, big, chartrange::FontAdjust.min, chartrange::FontAdjust.max, 0, page2);
+    trkSiki = addTrackBar(p2, 6, QStringLiteral("trkSiki"), QStringLiteral("式場名サイズ"), small, big, chartrange::FontAdjust.min, chartrange::FontAdjust.max, 0, page2);
+    trkLNm = addTrackBar(p2, 7, QStringLiteral("trkLNm"), QStringLiteral("左名前位置"), left, right, chartrange::Offset.min, chartrange::Offset.max, 0, page2);
+    trkRNm = addTrackBar(p2, 8, QStringLiteral("trkRNm"), QStringLiteral("右名前位置"), left, right, chartrange::Offset.min, chartrange::Offset.max, 0, page2);
+    trkTbl = addTrackBar(p2, 9, QStringLiteral("trkTbl"), QStringLiteral("テーブル全体位置"), left, right, chartrange::Offset.min, chartrange::Offset.max, 0, page2);
     chkKei = new QCheckBox(QStringLiteral("敬称が一文字以上はサイズを小さくする。"), page2);
     chkKei->setObjectName(QStringLiteral("chkKei"));
     p2->addWidget(chkKei, 10, 0, 1, 4);
@@ -246,24 +246,10 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     resize(640, 600);
 }
 
-TFrmPrint::~TFrmPrint()
-{
-    if (qrySQL)
-        qrySQL->Close();
-    if (qrySQL2)
-        qrySQL2->Close();
-}
-
-void TFrmPrint::bindQueries()
-{
-    qrySQL = std::make_unique<TQuery>();
-    qrySQL2 = std::make_unique<TQuery>();
-}
+TFrmPrint::~TFrmPrint() = default;
 
 void TFrmPrint::showEvent(QShowEvent *e)
 {
-    if (!qrySQL)
-        bindQueries();
     PageControl1->setCurrentIndex(0);
     TFrmEditBase::showEvent(e);
 }
@@ -283,11 +269,9 @@ void TFrmPrint::beforeCancel() { PageControl1->setCurrentIndex(0); }
 
 void TFrmPrint::loadInput(int n)
 {
-    if (!qrySQL)
-        bindQueries();
     // A missing file keeps the settings the component already has.
-    plSetPrinter.LoadSettings(DataFolder() + QStringLiteral("PlPrint") + QString::number(n) + QStringLiteral(".plv"));
-    edtTakasago->setText(QStringLiteral("高　　砂"));
+    plSetPrinter.LoadSettings(rec::printerSettingsPath(n));
+    edtTakasago->setText(defaultTakasago());
 
     // No resolution means no printer: the sizes have no value then.
     const int dpiX = plSetPrinter.GetDeviceValue(1);
@@ -297,80 +281,61 @@ void TFrmPrint::loadInput(int n)
     lblPName->setText(plSetPrinter.GetPaperName());
     lblPMuki->setText(plSetPrinter.IsLandscape() ? QStringLiteral("横") : QStringLiteral("縦"));
 
-    TQuery &q = *qrySQL;
-    q.Close();
-    try {
-        q << QStringLiteral("SELECT * FROM D_HED WHERE KANRINO = :KANRINO");
-        q.SetParam(QStringLiteral("KANRINO"), n);
-        q.Open();
-        if (!q.Eof()) {
-            lblSinroSei->setText(text::trimRight(q.AsString(QStringLiteral("SINROSEI"))));
-            lblSinpuSei->setText(text::trimRight(q.AsString(QStringLiteral("SINPUSEI"))));
-            lblEnTitle->setText(text::trimRight(q.AsString(QStringLiteral("ENTITLE"))));
-            edtEndStr->setText(text::trimRight(q.AsString(QStringLiteral("ENDSTR"))));
-            edtSikijo1->setText(text::trimRight(q.AsString(QStringLiteral("SIKIJO1"))));
-            edtSikijo2->setText(text::trimRight(q.AsString(QStringLiteral("SIKIJO2"))));
-            // Read as the chart reads them (1 and above is the second item), so
-            // an odd stored value is never written back as "nothing chosen".
-            rdgLayout->setItemIndex(std::clamp(q.AsInteger(QStringLiteral("OPT1")), 0, 1));
-            rdgPict->setItemIndex(std::clamp(q.AsInteger(QStringLiteral("OPT2")), 0, 1));
-            // The sliders clamp: a TBLSZ of 0 shows as 2.
-            trkEn->setValue(q.AsInteger(QStringLiteral("ENSZ")));
-            trkHina->setValue(q.AsInteger(QStringLiteral("HINASZ")));
-            trkSeki->setValue(q.AsInteger(QStringLiteral("SEKISZ")));
-            trkKata->setValue(q.AsInteger(QStringLiteral("KATASZ")));
-            trkLNm->setValue(q.AsInteger(QStringLiteral("LPOS")));
-            trkRNm->setValue(q.AsInteger(QStringLiteral("RPOS")));
-            trkTbl->setValue(q.AsInteger(QStringLiteral("ALLTPOS")));
-            trkTblS->setValue(q.AsInteger(QStringLiteral("TBLSZ")));
-            trkTblN->setValue(q.AsInteger(QStringLiteral("TBLFSZ")));
-            trkSiki->setValue(q.AsInteger(QStringLiteral("SIKISZ")));
-            chkKei->setChecked(q.AsInteger(QStringLiteral("KEISZ")) != 0);
-        }
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
+    const std::optional<rec::Reception> r = rec::loadReception(n);
+    if (!r)
+        return;
+    lblSinroSei->setText(text::trimRight(r->sinroSei));
+    lblSinpuSei->setText(text::trimRight(r->sinpuSei));
+    lblEnTitle->setText(text::trimRight(r->enTitle));
+    // The stored options as the chart run takes them; an odd stored radio
+    // value is never written back as "nothing chosen", and the sliders show
+    // their clamped values (a TBLSZ of 0 as 2).
+    const ChartInputs in = chartInputsFor(*r);
+    edtEndStr->setText(in.endStr);
+    edtSikijo1->setText(in.sikijo1);
+    edtSikijo2->setText(in.sikijo2);
+    rdgLayout->setItemIndex(in.layout);
+    rdgPict->setItemIndex(in.pict);
+    trkEn->setValue(in.ensz);
+    trkHina->setValue(in.hinasz);
+    trkSeki->setValue(in.sekisz);
+    trkKata->setValue(in.katasz);
+    trkLNm->setValue(in.lpos);
+    trkRNm->setValue(in.rpos);
+    trkTbl->setValue(in.alltpos);
+    trkTblS->setValue(in.tblsz);
+    trkTblN->setValue(in.tblfsz);
+    trkSiki->setValue(in.sikisz);
+    chkKei->setChecked(in.kei);
 }
 
 QWidget *TFrmPrint::focusAfterSet() const { return rdgLayout->focusTarget(); }
 
 bool TFrmPrint::updateOptions(int n)
 {
-    TQuery &q = *qrySQL2;
-    q.Close();
-    q << QStringLiteral("UPDATE D_HED SET OPT1 = :OPT1, OPT2 = :OPT2, ENDSTR = :ENDSTR")
-      << QStringLiteral("     , SIKIJO1 = :SIKIJO1, SIKIJO2 = :SIKIJO2")
-      << QStringLiteral("     , ENSZ = :ENSZ, HINASZ = :HINASZ, SEKISZ = :SEKISZ, KATASZ = :KATASZ")
-      << QStringLiteral("     , LPOS = :LPOS, RPOS = :RPOS, ALLTPOS = :ALLTPOS")
-      << QStringLiteral("     , TBLSZ = :TBLSZ, TBLFSZ = :TBLFSZ, KEISZ = :KEISZ, SIKISZ = :SIKISZ")
-      << QStringLiteral(" WHERE KANRINO = :KANRINO");
     const auto orBlank = [](const QString &s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
-    q.SetParam(QStringLiteral("OPT1"), rdgLayout->itemIndex());
-    q.SetParam(QStringLiteral("OPT2"), rdgPict->itemIndex());
-    q.SetParam(QStringLiteral("ENDSTR"), edtEndStr->text());
-    q.SetParam(QStringLiteral("SIKIJO1"), orBlank(edtSikijo1->text()));
-    q.SetParam(QStringLiteral("SIKIJO2"), orBlank(edtSikijo2->text()));
-    q.SetParam(QStringLiteral("ENSZ"), trkEn->value());
-    q.SetParam(QStringLiteral("HINASZ"), trkHina->value());
-    q.SetParam(QStringLiteral("SEKISZ"), trkSeki->value());
-    q.SetParam(QStringLiteral("KATASZ"), trkKata->value());
-    q.SetParam(QStringLiteral("LPOS"), trkLNm->value());
-    q.SetParam(QStringLiteral("RPOS"), trkRNm->value());
-    q.SetParam(QStringLiteral("ALLTPOS"), trkTbl->value());
-    q.SetParam(QStringLiteral("TBLSZ"), trkTblS->value());
-    q.SetParam(QStringLiteral("TBLFSZ"), trkTblN->value());
-    q.SetParam(QStringLiteral("KEISZ"), chkKei->isChecked() ? 1 : 0);
-    q.SetParam(QStringLiteral("SIKISZ"), trkSiki->value());
-    q.SetParam(QStringLiteral("KANRINO"), n);
+    rec::PrintOptions o;
+    o.opt1 = rdgLayout->itemIndex();
+    o.opt2 = rdgPict->itemIndex();
+    o.endStr = edtEndStr->text();
+    o.sikijo1 = orBlank(edtSikijo1->text());
+    o.sikijo2 = orBlank(edtSikijo2->text());
+    o.ensz = trkEn->value();
+    o.hinasz = trkHina->value();
+    o.sekisz = trkSeki->value();
+    o.katasz = trkKata->value();
+    o.lpos = trkLNm->value();
+    o.rpos = trkRNm->value();
+    o.alltpos = trkTbl->value();
+    o.tblsz = trkTblS->value();
+    o.tblfsz = trkTblN->value();
+    o.keisz = chkKei->isChecked() ? 1 : 0;
+    o.sikisz = trkSiki->value();
     try {
-        q.ExecSQL();
+        rec::updatePrintOptions(n, o);
     } catch (const DbError &) {
-        q.Close();
         return false;
     }
-    q.Close();
     return true;
 }
 
@@ -398,50 +363,23 @@ void TFrmPrint::drawChart(int n)
     in.sikisz = trkSiki->value();
 
     ChartWriteBack wb;
-    const ChartResult r = DrawChart(in, plPrev, plSetPrinter, &wb);
+    const ChartResult r = PrintChart(in, plPrev, plSetPrinter, &wb);
     // The run drew with the stored alignment, fit and end text: show them.
     if (wb.valid) {
         rdgLayout->setItemIndex(wb.opt1);
         rdgPict->setItemIndex(wb.opt2);
         edtEndStr->setText(wb.endStr);
     }
-    switch (r.status) {
-    case ChartStatus::Done:
-        plPrev.ShowPreview();
-        break;
-    case ChartStatus::NoReception:
-        prompter().warning(r.message.isEmpty() ? chartmsg::noReception() : r.message);
+    if (r.status == ChartStatus::NoReception)
         close(); // the close question decides
-        break;
-    case ChartStatus::Stopped:
-        prompter().warning(r.message);
-        break;
-    case ChartStatus::Failed:
-        prompter().error(r.message);
-        break;
-    }
 }
 
 void TFrmPrint::bbtnExecuteClick()
 {
-    if (!qrySQL)
-        bindQueries();
     const int n = kanriNo();
 
     // Table positions must have been stored once before a chart can be laid out.
-    TQuery &q = *qrySQL;
-    q.Close();
-    bool positioned = false;
-    try {
-        q << QStringLiteral("SELECT * FROM D_TABPOS WHERE KANRINO = :KANRINO");
-        q.SetParam(QStringLiteral("KANRINO"), n);
-        q.Open();
-        positioned = !q.Eof();
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
+    const bool positioned = rec::hasTablePositions(n);
     if (!positioned) {
         prompter().warning(QStringLiteral("テーブル位置の確認が済んでいません。\r\nテーブル位置設定で位置を確認・更新後印刷してください。"));
         return;

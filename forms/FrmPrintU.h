@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QSlider;
 class QTabWidget;
-class TQuery;
 
 // A titled group of radio buttons addressed by item index, like the radio
 // groups of the print options (0-based; -1 when none is checked).
@@ -90,12 +89,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    // Binds both queries to the shared connection (done when first shown).
-    void bindQueries();
     // The six-line update of the print columns; false when it failed.
     bool updateOptions(int n);
     void drawChart(int n);
-
-    std::unique_ptr<TQuery> qrySQL;
-    std::unique_ptr<TQuery> qrySQL2;
 };

@@ -1,6 +1,7 @@
 #include "FrmPrnMenberU.h"
 
 #include "Prompter.h"
+#include "Records.h"
 #include "TNumberEdit.h"
 #include "UntDM.h"
 
@@ -52,25 +53,14 @@ bool TFrmPrnMenber::checkOnSet(int n)
     if (!TFrmEditBase::checkOnSet(n))
         return false;
 
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("SELECT * FROM D_TABLE WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    const bool hasAttendees = !qrySQL.Eof();
-    qrySQL.Close();
-    if (!hasAttendees) {
+    if (!rec::hasAttendees(n)) {
         refuse(QStringLiteral("出席者が登録されていません。"));
         return false;
     }
 
     // The reception may have gone since the lookup; checked here so that a
     // refused close leaves the form in the header state, not on a ghost.
-    qrySQL << QStringLiteral("SELECT * FROM D_HED WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    const bool found = !qrySQL.Eof();
-    qrySQL.Close();
-    if (!found) {
+    if (!rec::receptionExists(n)) {
         prompter().warning(QStringLiteral("データ異常が発生しました。処理を中断します。"));
         close();
         return false;
@@ -106,63 +96,45 @@ void TFrmPrnMenber::bbtnExecuteClick()
         return;
     }
 
-    TQuery qrySQL;
-    qrySQL << QStringLiteral("SELECT * FROM D_HED WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    const QString kanriNm = qrySQL.Eof() ? QString() : qrySQL.AsString(QStringLiteral("KANRINM"));
-    qrySQL.Close();
+    const QString kanriNm = rec::receptionName(n).value_or(QString());
     const QString title = QStringLiteral("[") + QString::number(n) + QStringLiteral("] ") + kanriNm;
-
-    qrySQL << QStringLiteral("SELECT D_TABLE.*, D_TABNM.TBLNM FROM D_TABLE")
-           << QStringLiteral("  LEFT JOIN D_TABNM ON ")
-           << QStringLiteral("      (D_TABLE.KANRINO = D_TABNM.KANRINO")
-           << QStringLiteral("   AND D_TABLE.TBLROW  = D_TABNM.TBLROW")
-           << QStringLiteral("   AND D_TABLE.TBLCOL  = D_TABNM.TBLCOL)")
-           << QStringLiteral(" WHERE D_TABLE.KANRINO = :KANRINO")
-           << QStringLiteral(" ORDER BY D_TABLE.TBLROW, D_TABLE.TBLCOL, D_TABLE.TBLRL, D_TABLE.SORTNO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
+    const QList<rec::AttendeeWithTable> list = rec::loadAttendeesBySeat(n);
 
     plPrev1.BeginDoc();
     try {
         bool needHeader = true;
         int y = LineTop;
-        while (!qrySQL.Eof()) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const rec::AttendeeWithTable &a = list.at(i);
             if (needHeader) {
                 drawHeader(title);
                 y = LineTop;
                 needHeader = false;
             }
-            const int row = qrySQL.AsInteger(QStringLiteral("TBLROW"));
             const int bottom = y + LinePitch;
-            if (row != 0) {
-                plPrev1.TextInRectLeft(150, 350, y, bottom, qrySQL.AsString(QStringLiteral("TBLNM")));
-                plPrev1.TextInRectLeft(350, 450, y, bottom, QString::number(row));
-                plPrev1.TextInRectLeft(450, 550, y, bottom, QString::number(qrySQL.AsInteger(QStringLiteral("TBLCOL"))));
-                plPrev1.TextInRectLeft(550, 650, y, bottom,
-                                       qrySQL.AsInteger(QStringLiteral("TBLRL")) == 0 ? QStringLiteral("左") : QStringLiteral("右"));
+            if (a.tblRow != 0) {
+                plPrev1.TextInRectLeft(150, 350, y, bottom, a.tblNm);
+                plPrev1.TextInRectLeft(350, 450, y, bottom, QString::number(a.tblRow));
+                plPrev1.TextInRectLeft(450, 550, y, bottom, QString::number(a.tblCol));
+                plPrev1.TextInRectLeft(550, 650, y, bottom, a.tblRl == 0 ? QStringLiteral("左") : QStringLiteral("右"));
             } else {
                 plPrev1.TextInRectLeft(150, 350, y, bottom, QStringLiteral("未割"));
             }
-            plPrev1.TextInRectLeft(650, 1150, y, bottom, qrySQL.AsString(QStringLiteral("NAME")));
-            plPrev1.TextInRectLeft(1150, 1550, y, bottom, qrySQL.AsString(QStringLiteral("KATA1")));
-            plPrev1.TextInRectLeft(1550, 1950, y, bottom, qrySQL.AsString(QStringLiteral("KATA2")));
+            plPrev1.TextInRectLeft(650, 1150, y, bottom, a.name);
+            plPrev1.TextInRectLeft(1150, 1550, y, bottom, a.kata1);
+            plPrev1.TextInRectLeft(1550, 1950, y, bottom, a.kata2);
             y = bottom;
-            qrySQL.Next();
-            if (!qrySQL.Eof() && needsNewPage(y, plSetPrinter1.deviceValues())) {
+            if (i + 1 < list.size() && needsNewPage(y, plSetPrinter1.deviceValues())) {
                 plPrev1.NewPage();
                 needHeader = true;
             }
         }
     } catch (...) {
         // What was drawn so far is still shown; the error is reported after.
-        qrySQL.Close();
         plPrev1.EndDoc();
         plPrev1.ShowPreview();
         throw;
     }
-    qrySQL.Close();
     plPrev1.EndDoc();
     plPrev1.ShowPreview();
 

@@ -2,6 +2,8 @@
 
 #include "ByteLimit.h"
 #include "Prompter.h"
+#include "Records.h"
+#include "UntDM.h"
 #include "TNumberEdit.h"
 #include "TextRules.h"
 
@@ -129,14 +131,13 @@ TFrmSetHinadan::TFrmSetHinadan(QWidget *parent) : TFrmEditBase(hinadanSettings()
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    qrySQL.Close();
     // Both rows of buttons take their room before the size is fixed.
     bbtnExecute->setVisible(true);
     bbtnCancel->setVisible(true);
     setFixedSize(sizeHint());
 }
 
-TFrmSetHinadan::~TFrmSetHinadan() { qrySQL.Close(); }
+TFrmSetHinadan::~TFrmSetHinadan() = default;
 
 std::array<TFrmSetHinadan::Field, 18> TFrmSetHinadan::fields() const
 {
@@ -161,17 +162,30 @@ void TFrmSetHinadan::resetInputs(bool header)
     }
 }
 
+namespace {
+// The field of a head-table record behind a column name (KATA11 … KEISHO4).
+QString &fieldOf(rec::HeadTable &h, const QString &column)
+{
+    if (column == QLatin1String("SINRONM"))
+        return h.sinroNm;
+    if (column == QLatin1String("SINPUNM"))
+        return h.sinpuNm;
+    // KATAnl: person n, title line l; NAMEn and KEISHOn: person n.
+    if (column.startsWith(QLatin1String("KATA"))) {
+        rec::HeadPerson &p = h.persons[size_t(column.at(4).digitValue() - 1)];
+        return column.at(5) == QLatin1Char('1') ? p.kata1 : p.kata2;
+    }
+    rec::HeadPerson &p = h.persons[size_t(column.back().digitValue() - 1)];
+    return column.startsWith(QLatin1String("NAME")) ? p.name : p.keisho;
+}
+} // namespace
+
 void TFrmSetHinadan::loadInput(int n)
 {
-    qrySQL.Close();
-    qrySQL << QStringLiteral("SELECT * FROM D_HINA WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    if (!qrySQL.Eof()) {
+    if (std::optional<rec::HeadTable> h = rec::loadHeadTable(n)) {
         for (const Field &f : fields())
-            f.setText(text::trimRight(qrySQL.AsString(f.column)));
+            f.setText(text::trimRight(fieldOf(*h, f.column)));
     }
-    qrySQL.Close();
 }
 
 // The input area is enabled only after loading, so the focus is given here.
@@ -183,49 +197,12 @@ void TFrmSetHinadan::bbtnExecuteClick()
         return;
     const int n = kanriNo();
 
-    // Not caught here: a failing check ends the action before any write.
-    qrySQL.Close();
-    qrySQL << QStringLiteral("SELECT * FROM D_HINA WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.Open();
-    const bool exists = !qrySQL.Eof();
-    qrySQL.Close();
-
+    rec::HeadTable h;
+    for (const Field &f : fields())
+        fieldOf(h, f.column) = storedText(f.text());
     try {
-        if (exists) {
-            qrySQL << QStringLiteral("UPDATE D_HINA SET") << QStringLiteral("    KATA11 = :KATA11")
-                   << QStringLiteral("  , KATA12 = :KATA12") << QStringLiteral("  , KATA21 = :KATA21")
-                   << QStringLiteral("  , KATA22 = :KATA22") << QStringLiteral("  , KATA31 = :KATA31")
-                   << QStringLiteral("  , KATA32 = :KATA32") << QStringLiteral("  , KATA41 = :KATA41")
-                   << QStringLiteral("  , KATA42 = :KATA42") << QStringLiteral("  , NAME1  = :NAME1")
-                   << QStringLiteral("  , NAME2  = :NAME2") << QStringLiteral("  , NAME3  = :NAME3")
-                   << QStringLiteral("  , NAME4  = :NAME4") << QStringLiteral("  , SINRONM = :SINRONM")
-                   << QStringLiteral("  , SINPUNM = :SINPUNM") << QStringLiteral("  , KEISHO1 = :KEISHO1")
-                   << QStringLiteral("  , KEISHO2 = :KEISHO2") << QStringLiteral("  , KEISHO3 = :KEISHO3")
-                   << QStringLiteral("  , KEISHO4 = :KEISHO4") << QStringLiteral(" WHERE KANRINO = :KANRINO");
-        } else {
-            qrySQL << QStringLiteral("INSERT INTO D_HINA") << QStringLiteral(" (  KANRINO") << QStringLiteral("  , KATA11 ")
-                   << QStringLiteral("  , KATA12 ") << QStringLiteral("  , KATA21 ") << QStringLiteral("  , KATA22 ")
-                   << QStringLiteral("  , KATA31 ") << QStringLiteral("  , KATA32 ") << QStringLiteral("  , KATA41 ")
-                   << QStringLiteral("  , KATA42 ") << QStringLiteral("  , NAME1  ") << QStringLiteral("  , NAME2  ")
-                   << QStringLiteral("  , NAME3  ") << QStringLiteral("  , NAME4  ") << QStringLiteral("  , SINRONM")
-                   << QStringLiteral("  , SINPUNM") << QStringLiteral("  , KEISHO1") << QStringLiteral("  , KEISHO2")
-                   << QStringLiteral("  , KEISHO3") << QStringLiteral("  , KEISHO4") << QStringLiteral("  ) VALUES")
-                   << QStringLiteral(" ( :KANRINO") << QStringLiteral("  ,:KATA11 ") << QStringLiteral("  ,:KATA12 ")
-                   << QStringLiteral("  ,:KATA21 ") << QStringLiteral("  ,:KATA22 ") << QStringLiteral("  ,:KATA31 ")
-                   << QStringLiteral("  ,:KATA32 ") << QStringLiteral("  ,:KATA41 ") << QStringLiteral("  ,:KATA42 ")
-                   << QStringLiteral("  ,:NAME1  ") << QStringLiteral("  ,:NAME2  ") << QStringLiteral("  ,:NAME3  ")
-                   << QStringLiteral("  ,:NAME4  ") << QStringLiteral("  ,:SINRONM") << QStringLiteral("  ,:SINPUNM")
-                   << QStringLiteral("  ,:KEISHO1") << QStringLiteral("  ,:KEISHO2") << QStringLiteral("  ,:KEISHO3")
-                   << QStringLiteral("  ,:KEISHO4") << QStringLiteral("  )");
-        }
-        qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-        for (const Field &f : fields())
-            qrySQL.SetParam(f.column, storedText(f.text()));
-        qrySQL.ExecSQL();
-        qrySQL.Close();
+        rec::saveHeadTable(n, h);
     } catch (const DbError &) {
-        qrySQL.Close();
         prompter().error(QStringLiteral("雛壇情報書込みエラー"));
         close();
         return;

@@ -2,7 +2,7 @@
 // Head table setup (雛壇設定): the couple and up to four further people who
 // sit at the head table of one reception, kept in its single D_HINA row.
 #include "FrmEditBaseU.h"
-#include "UntDM.h"
+#include "Records.h"
 
 #include <QString>
 #include <array>
@@ -45,6 +45,4 @@ private:
     };
     // Every D_HINA text column with the control that edits it.
     std::array<Field, 18> fields() const;
-
-    TQuery qrySQL;
 };

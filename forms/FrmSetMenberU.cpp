@@ -2,6 +2,8 @@
 
 #include "ByteLimit.h"
 #include "Prompter.h"
+#include "Records.h"
+#include "UntDM.h"
 #include "TNumberEdit.h"
 #include "TextRules.h"
 
@@ -294,11 +296,10 @@ TFrmSetMenber::TFrmSetMenber(QWidget *parent) : TFrmEditBase(menberSettings(), p
     connect(bbtnDown, &QPushButton::clicked, this, &TFrmSetMenber::bbtnDownClick);
     connect(lstvMenber, &QTreeWidget::itemSelectionChanged, this, &TFrmSetMenber::lstvMenberSelectItem);
 
-    qrySQL.Close();
     lstvMenberResize();
 }
 
-TFrmSetMenber::~TFrmSetMenber() { qrySQL.Close(); }
+TFrmSetMenber::~TFrmSetMenber() = default;
 
 bool TFrmSetMenber::eventFilter(QObject *watched, QEvent *event)
 {
@@ -332,38 +333,23 @@ void TFrmSetMenber::resetInputs(bool header)
 
 void TFrmSetMenber::loadInput(int n)
 {
-    qrySQL.Close();
-    qrySQL << QStringLiteral("SELECT DT.KATA1") << QStringLiteral("     , DT.KATA2") << QStringLiteral("     , DT.NAME")
-           << QStringLiteral("     , DT.TBLROW") << QStringLiteral("     , DT.TBLCOL") << QStringLiteral("     , DT.TBLRL")
-           << QStringLiteral("     , DN.TBLNM") << QStringLiteral("     , DT.SORTNO") << QStringLiteral("     , DT.KEISHO")
-           << QStringLiteral("  FROM D_TABLE DT") << QStringLiteral("  LEFT JOIN D_TABNM DN")
-           << QStringLiteral("    ON DT.KANRINO = DN.KANRINO AND DT.TBLROW = DN.TBLROW AND DT.TBLCOL = DN.TBLCOL")
-           << QStringLiteral(" WHERE DT.KANRINO = :KANRINO") << QStringLiteral(" ORDER BY DT.KJNNO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
+    const QList<rec::AttendeeWithTable> stored = rec::loadAttendeesWithTables(n);
     QList<QTreeWidgetItem *> items;
-    try {
-        qrySQL.Open();
-        while (!qrySQL.Eof()) {
-            Stored s;
-            s.kata1 = qrySQL.AsString(QStringLiteral("KATA1"));
-            s.kata2 = qrySQL.AsString(QStringLiteral("KATA2"));
-            s.name = qrySQL.AsString(QStringLiteral("NAME"));
-            s.keisho = qrySQL.AsString(QStringLiteral("KEISHO"));
-            s.tableNm = qrySQL.AsString(QStringLiteral("TBLNM"));
-            s.tblRow = qrySQL.AsInteger(QStringLiteral("TBLROW"));
-            s.tblCol = qrySQL.AsInteger(QStringLiteral("TBLCOL"));
-            s.tblRl = qrySQL.AsInteger(QStringLiteral("TBLRL"));
-            s.sortNo = qrySQL.AsInteger(QStringLiteral("SORTNO"));
-            const Cells c = cellsFromStored(s);
-            items.append(new QTreeWidgetItem(QStringList(c.begin(), c.end())));
-            qrySQL.Next();
-        }
-    } catch (...) {
-        qDeleteAll(items);
-        qrySQL.Close();
-        throw;
+    items.reserve(stored.size());
+    for (const rec::AttendeeWithTable &a : stored) {
+        Stored s;
+        s.kata1 = a.kata1;
+        s.kata2 = a.kata2;
+        s.name = a.name;
+        s.keisho = a.keisho;
+        s.tableNm = a.tblNm;
+        s.tblRow = a.tblRow;
+        s.tblCol = a.tblCol;
+        s.tblRl = a.tblRl;
+        s.sortNo = a.sortNo;
+        const Cells c = cellsFromStored(s);
+        items.append(new QTreeWidgetItem(QStringList(c.begin(), c.end())));
     }
-    qrySQL.Close();
     lstvMenber->addTopLevelItems(items);
     showCount();
 }
@@ -503,48 +489,13 @@ void TFrmSetMenber::lstvMenberSelectItem()
 void TFrmSetMenber::writeList(int n)
 {
     const QList<Cells> list = rows();
-    // Clear and rewrite as one unit: a failure part-way keeps the stored list.
-    TTransaction tx;
-    try {
-        writeRows(n, list);
-    } catch (...) {
-        qrySQL.Close(); // no statement left open while rolling back
-        throw;
-    }
-    tx.Commit();
-}
-
-void TFrmSetMenber::writeRows(int n, const QList<Cells> &list)
-{
-    qrySQL.Close();
-    qrySQL << QStringLiteral("DELETE FROM D_TABLE WHERE KANRINO = :KANRINO");
-    qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-    qrySQL.ExecSQL();
-
-    qrySQL.Close();
-    qrySQL << QStringLiteral("INSERT INTO D_TABLE") << QStringLiteral(" (  KANRINO") << QStringLiteral("  , KJNNO ")
-           << QStringLiteral("  , TBLROW ") << QStringLiteral("  , TBLCOL ") << QStringLiteral("  , TBLRL ")
-           << QStringLiteral("  , KATA1 ") << QStringLiteral("  , KATA2 ") << QStringLiteral("  , NAME ")
-           << QStringLiteral("  , SORTNO ") << QStringLiteral("  , KEISHO ") << QStringLiteral("  ) VALUES")
-           << QStringLiteral(" ( :KANRINO") << QStringLiteral("  ,:KJNNO ") << QStringLiteral("  ,:TBLROW ")
-           << QStringLiteral("  ,:TBLCOL ") << QStringLiteral("  ,:TBLRL ") << QStringLiteral("  ,:KATA1 ")
-           << QStringLiteral("  ,:KATA2 ") << QStringLiteral("  ,:NAME ") << QStringLiteral("  ,:SORTNO ")
-           << QStringLiteral("  ,:KEISHO ") << QStringLiteral("  )");
+    QList<rec::Attendee> attendees;
+    attendees.reserve(list.size());
     for (int i = 0; i < list.size(); ++i) {
-        const Record r = recordFromCells(list[i], i + 1);
-        qrySQL.SetParam(QStringLiteral("KANRINO"), n);
-        qrySQL.SetParam(QStringLiteral("KJNNO"), r.kjnNo);
-        qrySQL.SetParam(QStringLiteral("TBLROW"), r.tblRow);
-        qrySQL.SetParam(QStringLiteral("TBLCOL"), r.tblCol);
-        qrySQL.SetParam(QStringLiteral("TBLRL"), r.tblRl);
-        qrySQL.SetParam(QStringLiteral("KATA1"), r.kata1);
-        qrySQL.SetParam(QStringLiteral("KATA2"), r.kata2);
-        qrySQL.SetParam(QStringLiteral("NAME"), r.name);
-        qrySQL.SetParam(QStringLiteral("SORTNO"), r.sortNo);
-        qrySQL.SetParam(QStringLiteral("KEISHO"), r.keisho);
-        qrySQL.ExecSQL();
+        attendees.append(recordFromCells(list[i], i + 1));
     }
-    qrySQL.Close();
+    // Clear and rewrite as one unit: a failure part-way keeps the stored list.
+    rec::replaceAttendees(n, attendees);
 }
 
 void TFrmSetMenber::bbtnExecuteClick()
@@ -555,7 +506,6 @@ void TFrmSetMenber::bbtnExecuteClick()
     try {
         writeList(kanriNo());
     } catch (const DbError &) {
-        qrySQL.Close();
         cursor.restore();
         prompter().error(QStringLiteral("出席者情報書込みエラー"));
         close();

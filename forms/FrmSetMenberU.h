@@ -2,7 +2,7 @@
 // Attendee entry (出席者入力): the guests of one reception, edited as an
 // in-memory list and written back whole on " 更 新 ".
 #include "FrmEditBaseU.h"
-#include "UntDM.h"
+#include "Records.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,12 +29,7 @@ struct Stored
 };
 
 // One D_TABLE row as written by the update.
-struct Record
-{
-    int kjnNo = 0;
-    int tblRow = 0, tblCol = 0, tblRl = 0, sortNo = 0;
-    QString name, keisho, kata1, kata2;
-};
+using Record = rec::Attendee;
 
 // Cell texts of a stored attendee: trailing blanks dropped, tier and column
 // empty when 0, side blank when not seated.
@@ -101,7 +96,6 @@ protected:
 
 private:
     void addRow(const menber::Cells &c);
-    void writeRows(int n, const QList<menber::Cells> &list);
     void clearFields(bool keisho);
     void deselect();
     void showCount();
@@ -109,5 +103,4 @@ private:
     // The empty-name question; false = the user said No.
     bool nameAccepted();
 
-    TQuery qrySQL;
 };

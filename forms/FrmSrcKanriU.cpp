@@ -1,6 +1,6 @@
 #include "FrmSrcKanriU.h"
 
-#include "UntDM.h"
+#include "Records.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -89,18 +89,13 @@ void TFrmSrcKanri::loadRows()
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    TQuery qrySQL;
-    qrySQL.Close();
-    qrySQL << QStringLiteral("SELECT * FROM D_HED") << QStringLiteral("ORDER BY KANRINO");
-    qrySQL.Open();
-    for (; !qrySQL.Eof(); qrySQL.Next()) {
-        auto *no = new QStandardItem(QString::number(qrySQL.AsInteger(QStringLiteral("KANRINO"))));
-        no->setData(qrySQL.AsInteger(QStringLiteral("KANRINO")), Qt::UserRole);
+    for (const rec::ReceptionListRow &r : rec::listReceptions()) {
+        auto *no = new QStandardItem(QString::number(r.kanriNo));
+        no->setData(r.kanriNo, Qt::UserRole);
         no->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto *nm = new QStandardItem(qrySQL.AsString(QStringLiteral("KANRINM")));
+        auto *nm = new QStandardItem(r.kanriNm);
         m_model->appendRow({no, nm});
     }
-    qrySQL.Close();
     bbtnExecute->setEnabled(m_model->rowCount() > 0);
     if (m_model->rowCount() > 0)
         DBGKanri->selectRow(0);

@@ -3,6 +3,7 @@
 #include "DataFolder.h"
 #include "DrawChart.h"
 #include "Installer.h"
+#include "Records.h"
 #include "TextRules.h"
 #include "TplPrev.h"
 #include "TplSetPrinter.h"
@@ -14,6 +15,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 namespace {
@@ -130,81 +132,48 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 void writeDemo(int kanriNo)
 {
     TTransaction tx;
-    TQuery q;
-    for (const char *table : {"D_HED", "D_HINA", "D_TABLE", "D_TABPOS", "D_TABNM"}) {
-        q.Close();
-        q << QStringLiteral("DELETE FROM %1 WHERE KANRINO = :KANRINO").arg(u(table));
-        q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-        q.ExecSQL();
-    }
+    rec::deleteReceptionRows(kanriNo);
 
-    q.Close();
-    q << QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM, SINROSEI, SINPUSEI, ENTITLE, HDATE,")
-      << QStringLiteral("  SEKIROW, SEKICOL1, SEKICOL2, SEKICOL3, SEKICOL4, SEKICOL5, TLONG, BKPATH, TBLPTN,")
-      << QStringLiteral("  TBLPATH, PLPATH, PRNFONT, ENDSTR, OPT1, OPT2, DATEOUT, SIKIJO1, SIKIJO2, ENSZ, HINASZ,")
-      << QStringLiteral("  SEKISZ, KATASZ, LPOS, RPOS, ALLTPOS, TBLSZ, TBLFSZ, KEISZ, SIKISZ)")
-      << QStringLiteral(" VALUES (:KANRINO, :KANRINM, :SINROSEI, :SINPUSEI, :ENTITLE, :HDATE,")
-      << QStringLiteral("  3, 4, 3, 4, 0, 0, 0, NULL, 0,")
-      << QStringLiteral("  NULL, NULL, :PRNFONT, :ENDSTR, 0, 0, 0, :SIKIJO1, :SIKIJO2, 0, 0,")
-      << QStringLiteral("  0, 0, 0, 0, 0, 10, 0, 1, 0)");
-    q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-    q.SetParam(QStringLiteral("KANRINM"), QStringLiteral("山田家・佐藤家 披露宴（デモ）"));
-    q.SetParam(QStringLiteral("SINROSEI"), QStringLiteral("山田"));
-    q.SetParam(QStringLiteral("SINPUSEI"), QStringLiteral("佐藤"));
-    q.SetParam(QStringLiteral("ENTITLE"), QStringLiteral("御結婚披露宴"));
-    q.SetParam(QStringLiteral("HDATE"), QStringLiteral("2027-04-10"));
-    q.SetParam(QStringLiteral("PRNFONT"), QStringLiteral("ＭＳ Ｐ明朝"));
-    q.SetParam(QStringLiteral("ENDSTR"), QStringLiteral("本日はご多用の中ご臨席を賜り誠にありがとうございます"));
-    q.SetParam(QStringLiteral("SIKIJO1"), QStringLiteral("ホテル・キボラ東京"));
-    q.SetParam(QStringLiteral("SIKIJO2"), QStringLiteral("鳳凰の間"));
-    q.ExecSQL();
+    rec::Reception r;
+    r.kanriNo = kanriNo;
+    r.kanriNm = QStringLiteral("山田家・佐藤家 披露宴（デモ）");
+    r.sinroSei = QStringLiteral("山田");
+    r.sinpuSei = QStringLiteral("佐藤");
+    r.enTitle = QStringLiteral("御結婚披露宴");
+    r.hdate = QStringLiteral("2027-04-10");
+    r.sekiRow = 3;
+    r.sekiCol = {4, 3, 4, 0, 0};
+    r.prnFont = QStringLiteral("ＭＳ Ｐ明朝");
+    r.print.endStr = QStringLiteral("本日はご多用の中ご臨席を賜り誠にありがとうございます");
+    r.print.sikijo1 = QStringLiteral("ホテル・キボラ東京");
+    r.print.sikijo2 = QStringLiteral("鳳凰の間");
+    r.print.tblsz = 10;
+    r.print.keisz = 1;
+    rec::insertReceptionRow(r);
 
-    q.Close();
-    q << QStringLiteral("INSERT INTO D_HINA (KANRINO, SINRONM, SINPUNM,")
-      << QStringLiteral("  KATA11, KATA12, NAME1, KEISHO1, KATA21, KATA22, NAME2, KEISHO2,")
-      << QStringLiteral("  KATA31, KATA32, NAME3, KEISHO3, KATA41, KATA42, NAME4, KEISHO4)")
-      << QStringLiteral(" VALUES (:KANRINO, :SINRONM, :SINPUNM,")
-      << QStringLiteral("  :KATA11, :KATA12, :NAME1, :KEISHO1, :KATA21, :KATA22, :NAME2, :KEISHO2,")
-      << QStringLiteral("  :KATA31, :KATA32, :NAME3, :KEISHO3, :KATA41, :KATA42, :NAME4, :KEISHO4)");
-    q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-    q.SetParam(QStringLiteral("SINRONM"), QStringLiteral("山田 太郎"));
-    q.SetParam(QStringLiteral("SINPUNM"), QStringLiteral("佐藤 花子"));
-    const char *const head[4][4] = {
+    rec::HeadTable head;
+    head.sinroNm = QStringLiteral("山田 太郎");
+    head.sinpuNm = QStringLiteral("佐藤 花子");
+    const char *const persons[4][4] = {
         {"媒酌人", "株式会社キボラ 代表取締役", "高木 正人", "様"},
         {"媒酌人夫人", " ", "高木 礼子", "様"},
         {"主賓", "さくら総合病院 院長", "﨑山 誠", "様"},
         {"主賓夫人", " ", "﨑山 恵子", "様"},
     };
-    for (int n = 0; n < 4; ++n) {
-        q.SetParam(QStringLiteral("KATA%1").arg(n + 1) + QLatin1Char('1'), u(head[n][0]));
-        q.SetParam(QStringLiteral("KATA%1").arg(n + 1) + QLatin1Char('2'), u(head[n][1]));
-        q.SetParam(QStringLiteral("NAME%1").arg(n + 1), u(head[n][2]));
-        q.SetParam(QStringLiteral("KEISHO%1").arg(n + 1), u(head[n][3]));
-    }
-    q.ExecSQL();
+    for (int n = 0; n < 4; ++n)
+        head.persons[size_t(n)] = {u(persons[n][0]), u(persons[n][1]), u(persons[n][2]), u(persons[n][3])};
+    rec::saveHeadTable(kanriNo, head);
 
-    q.Close();
-    q << QStringLiteral("INSERT INTO D_TABPOS (KANRINO, TBLROW, TBLCOL, TBLPOS) VALUES (:KANRINO, :TBLROW, :TBLCOL, :TBLPOS)");
+    QList<rec::TablePosition> positions;
+    QList<rec::TableName> names;
     for (const DemoTable &t : kTables) {
-        q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-        q.SetParam(QStringLiteral("TBLROW"), t.row);
-        q.SetParam(QStringLiteral("TBLCOL"), t.col);
-        q.SetParam(QStringLiteral("TBLPOS"), t.pos);
-        q.ExecSQL();
+        positions.append({t.row, t.col, t.pos});
+        names.append({t.row, t.col, u(t.name)});
     }
-    q.Close();
-    q << QStringLiteral("INSERT INTO D_TABNM (KANRINO, TBLROW, TBLCOL, TBLNM) VALUES (:KANRINO, :TBLROW, :TBLCOL, :TBLNM)");
-    for (const DemoTable &t : kTables) {
-        q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-        q.SetParam(QStringLiteral("TBLROW"), t.row);
-        q.SetParam(QStringLiteral("TBLCOL"), t.col);
-        q.SetParam(QStringLiteral("TBLNM"), u(t.name));
-        q.ExecSQL();
-    }
+    rec::replaceTablePositionRows(kanriNo, positions);
+    rec::replaceTableNameRows(kanriNo, names);
 
-    q.Close();
-    q << QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO, TBLROW, TBLCOL, TBLRL, SORTNO, KATA1, KATA2, NAME, KEISHO)")
-      << QStringLiteral(" VALUES (:KANRINO, :KJNNO, :TBLROW, :TBLCOL, :TBLRL, :SORTNO, :KATA1, :KATA2, :NAME, :KEISHO)");
+    QList<rec::Attendee> attendees;
     int g = 0;
     for (const DemoTable &t : kTables) {
         for (int side = 0; side <= 1; ++side) {
@@ -212,20 +181,21 @@ void writeDemo(int kanriNo)
             for (int s = 1; s <= count; ++s, ++g) {
                 const Guest &guest = kGuests[g];
                 auto blankAsSpace = [](const char *v) { return *v ? u(v) : QStringLiteral(" "); };
-                q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-                q.SetParam(QStringLiteral("KJNNO"), g + 1);
-                q.SetParam(QStringLiteral("TBLROW"), t.row);
-                q.SetParam(QStringLiteral("TBLCOL"), t.col);
-                q.SetParam(QStringLiteral("TBLRL"), side);
-                q.SetParam(QStringLiteral("SORTNO"), s);
-                q.SetParam(QStringLiteral("KATA1"), blankAsSpace(guest.kata1));
-                q.SetParam(QStringLiteral("KATA2"), blankAsSpace(guest.kata2));
-                q.SetParam(QStringLiteral("NAME"), u(guest.name));
-                q.SetParam(QStringLiteral("KEISHO"), blankAsSpace(guest.keisho));
-                q.ExecSQL();
+                rec::Attendee a;
+                a.kjnNo = g + 1;
+                a.tblRow = t.row;
+                a.tblCol = t.col;
+                a.tblRl = side;
+                a.sortNo = s;
+                a.kata1 = blankAsSpace(guest.kata1);
+                a.kata2 = blankAsSpace(guest.kata2);
+                a.name = u(guest.name);
+                a.keisho = blankAsSpace(guest.keisho);
+                attendees.append(a);
             }
         }
     }
+    rec::insertAttendeeRows(kanriNo, attendees);
     tx.Commit();
 }
 
@@ -237,11 +207,20 @@ int demoUsage()
 
 int chartUsage()
 {
-    err(QStringLiteral("使い方: kivora-tool chart 管理番号 [--out ファイル.png|.pdf|.json] [--dpi N] [--data-folder DIR]"));
+    err(chartUsageLine());
     return 2;
 }
 
-int clampTo(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
+// Writes the JSON recording of a document; the file appears only when whole.
+bool writeJson(const TplPrev &doc, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)
+        && file.write(QJsonDocument(doc.toJson()).toJson(QJsonDocument::Indented)) >= 0 && file.commit())
+        return true;
+    *error = QStringLiteral("ファイルを書き込めません。\n%1").arg(path);
+    return false;
+}
 
 } // namespace
 
@@ -299,13 +278,7 @@ int cmdDemo(const QStringList &args)
         return 1;
     constexpr int kanriNo = 1;
     try {
-        TQuery q;
-        q << QStringLiteral("SELECT KANRINM FROM D_HED WHERE KANRINO = :KANRINO");
-        q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-        q.Open();
-        const bool exists = !q.Eof();
-        q.Close();
-        if (exists && !replace) {
+        if (rec::receptionExists(kanriNo) && !replace) {
             err(QStringLiteral("管理番号 1 は既に登録されています。置き換えるときは --replace を付けてください。"));
             setDmMAIN(nullptr);
             return 1;
@@ -322,10 +295,16 @@ int cmdDemo(const QStringList &args)
     TplSetPrinter printer;
     printer.setPaperName(QStringLiteral("A3"));
     printer.SetLandscape(true);
-    if (!printer.SaveSettings(folder + QStringLiteral("PlPrint%1.plv").arg(kanriNo)))
+    if (!printer.SaveSettings(rec::printerSettingsPath(kanriNo, folder)))
         err(QStringLiteral("プリンタ設定ファイルを書き込めませんでした。"));
     out(QStringLiteral("デモの披露宴を管理番号 1 に登録しました（出席者 60 名）。"));
     return 0;
+}
+
+QString chartUsageLine()
+{
+    return QStringLiteral("使い方: kivora-tool chart 管理番号 --out ファイル.pdf|ファイル.png [--ops ファイル.json] [--dpi N]"
+                          " [--takasago 文字] [--no-couple-titles] [--data-folder DIR]");
 }
 
 int cmdChart(const QStringList &args)
@@ -338,13 +317,24 @@ int cmdChart(const QStringList &args)
         return chartUsage();
     QString folder;
     QString outPath;
+    QString opsPath;
+    std::optional<QString> takasago;
+    bool noCoupleTitles = false;
     int dpi = 200;
     for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--data-folder") && i + 1 < args.size()) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--data-folder") && hasValue) {
             folder = args[++i];
-        } else if (args[i] == QLatin1String("--out") && i + 1 < args.size()) {
+        } else if (a == QLatin1String("--out") && hasValue) {
             outPath = args[++i];
-        } else if (args[i] == QLatin1String("--dpi") && i + 1 < args.size()) {
+        } else if (a == QLatin1String("--ops") && hasValue) {
+            opsPath = args[++i];
+        } else if (a == QLatin1String("--takasago") && hasValue) {
+            takasago = args[++i];
+        } else if (a == QLatin1String("--no-couple-titles")) {
+            noCoupleTitles = true;
+        } else if (a == QLatin1String("--dpi") && hasValue) {
             dpi = args[++i].toInt(&ok);
             if (!ok || dpi < 10 || dpi > 1200)
                 return chartUsage();
@@ -357,8 +347,11 @@ int cmdChart(const QStringList &args)
     folder = folderWithSeparator(folder);
     if (outPath.isEmpty())
         outPath = QStringLiteral("chart%1.png").arg(kanriNo);
+    // --out FILE.json is the shorthand for a recording alone.
     const QString ext = QFileInfo(outPath).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("pdf") && ext != QLatin1String("json"))
+        return chartUsage();
+    if (!opsPath.isEmpty() && QFileInfo(opsPath).suffix().toLower() != QLatin1String("json"))
         return chartUsage();
 
     TdmMAIN dm;
@@ -368,36 +361,19 @@ int cmdChart(const QStringList &args)
     // The options as the print form would load them for this reception.
     ChartInputs in;
     in.kanriNo = kanriNo;
-    in.dataFolder = folder;
-    in.takasago = QStringLiteral("高　　砂");
+    in.takasago = defaultTakasago();
     try {
-        TQuery q;
-        q << QStringLiteral("SELECT * FROM D_HED WHERE KANRINO = :KANRINO");
-        q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-        q.Open();
-        if (!q.Eof()) {
-            // The form loads the venue lines without trailing blanks; kept, they
-            // would push the right-aligned lines off their edge.
-            in.sikijo1 = text::trimRight(q.AsString(QStringLiteral("SIKIJO1")));
-            in.sikijo2 = text::trimRight(q.AsString(QStringLiteral("SIKIJO2")));
-            in.ensz = clampTo(q.AsInteger(QStringLiteral("ENSZ")), -10, 10);
-            in.hinasz = clampTo(q.AsInteger(QStringLiteral("HINASZ")), -10, 10);
-            in.sekisz = clampTo(q.AsInteger(QStringLiteral("SEKISZ")), -10, 10);
-            in.katasz = clampTo(q.AsInteger(QStringLiteral("KATASZ")), -10, 10);
-            in.lpos = clampTo(q.AsInteger(QStringLiteral("LPOS")), -50, 50);
-            in.rpos = clampTo(q.AsInteger(QStringLiteral("RPOS")), -50, 50);
-            in.alltpos = clampTo(q.AsInteger(QStringLiteral("ALLTPOS")), -50, 50);
-            in.tblsz = clampTo(q.AsInteger(QStringLiteral("TBLSZ")), 2, 20);
-            in.tblfsz = clampTo(q.AsInteger(QStringLiteral("TBLFSZ")), -24, 24);
-            in.sikisz = clampTo(q.AsInteger(QStringLiteral("SIKISZ")), -24, 24);
-            in.kei = q.AsInteger(QStringLiteral("KEISZ")) != 0;
-        }
-        q.Close();
+        if (const std::optional<rec::Reception> r = rec::loadReception(kanriNo))
+            in = chartInputsFor(*r);
     } catch (const DbError &e) {
         err(e.message());
         setDmMAIN(nullptr);
         return 1;
     }
+    in.dataFolder = folder;
+    if (takasago)
+        in.takasago = *takasago;
+    in.ssPrint = noCoupleTitles;
 
     TplPrev doc;
     TplSetPrinter printer;
@@ -410,21 +386,20 @@ int cmdChart(const QStringList &args)
 
     QString error;
     bool written = false;
-    if (ext == QLatin1String("png")) {
+    if (ext == QLatin1String("png"))
         written = doc.savePng(outPath, 0, dpi, &error);
-    } else if (ext == QLatin1String("pdf")) {
+    else if (ext == QLatin1String("pdf"))
         written = doc.savePdf(outPath, &error);
-    } else {
-        QSaveFile file(outPath);
-        written = file.open(QIODevice::WriteOnly)
-                  && file.write(QJsonDocument(doc.toJson()).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
-        if (!written)
-            error = QStringLiteral("ファイルを書き込めません。\n%1").arg(outPath);
-    }
+    else
+        written = writeJson(doc, outPath, &error);
+    if (written && !opsPath.isEmpty())
+        written = writeJson(doc, opsPath, &error);
     if (!written) {
         err(error);
         return 1;
     }
     out(outPath);
+    if (!opsPath.isEmpty())
+        out(opsPath);
     return 0;
 }

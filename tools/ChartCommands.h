@@ -9,3 +9,5 @@ void chooseHeadlessPlatform();
 
 int cmdDemo(const QStringList &args);
 int cmdChart(const QStringList &args);
+// The one-line usage of "chart".
+QString chartUsageLine();

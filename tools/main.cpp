@@ -21,7 +21,7 @@ void usage()
 {
     err(QStringLiteral("使い方: kivora-tool init [--data-folder DIR]"));
     err(QStringLiteral("        kivora-tool demo [--data-folder DIR] [--replace]"));
-    err(QStringLiteral("        kivora-tool chart 管理番号 [--out ファイル.png|.pdf|.json] [--dpi N] [--data-folder DIR]"));
+    err(QStringLiteral("        ") + chartUsageLine().mid(QStringLiteral("使い方: ").size()));
 }
 
 int cmdInit(const QStringList &args)
