@@ -16,6 +16,20 @@ ReceptionBuilder::ReceptionBuilder(int kanriNo)
     reception.print.tblsz = 10;
 }
 
+ReceptionBuilder &ReceptionBuilder::bare()
+{
+    const int n = reception.kanriNo;
+    reception = rec::Reception();
+    reception.kanriNo = n;
+    return *this;
+}
+
+ReceptionBuilder &ReceptionBuilder::named(const QString &name)
+{
+    reception.kanriNm = name;
+    return *this;
+}
+
 ReceptionBuilder &ReceptionBuilder::tiers(std::initializer_list<int> tablesPerTier)
 {
     reception.sekiRow = int(tablesPerTier.size());

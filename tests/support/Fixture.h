@@ -19,6 +19,12 @@ public:
     // as the registration form stores them (TBLSZ 10).
     explicit ReceptionBuilder(int kanriNo);
 
+    // Only the number: every text NULL and every number 0, for a row the
+    // registration form did not write (a bare number and name, a planted value).
+    ReceptionBuilder &bare();
+    // KANRINM; a null QString stores NULL.
+    ReceptionBuilder &named(const QString &name);
+
     // SEKIROW and SEKICOL1..n.
     ReceptionBuilder &tiers(std::initializer_list<int> tablesPerTier);
     // Any other D_HED column.
