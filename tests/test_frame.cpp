@@ -1,4 +1,5 @@
 // The base form and the editing-form frame, proven with a small form.
+#include "Fixture.h"
 #include "FrmEditBaseU.h"
 #include "FrmSrcKanriU.h"
 #include "TNumberEdit.h"
@@ -76,8 +77,12 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM, ENTITLE) VALUES (12, '  O''Brien 様  ', '御結婚披露宴')"));
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (3, NULL)"));
+        ReceptionBuilder(12)
+            .bare()
+            .named(QStringLiteral("  O'Brien 様  "))
+            .with([](rec::Reception &r) { r.enTitle = QStringLiteral("御結婚披露宴"); })
+            .write();
+        ReceptionBuilder(3).bare().write(); // no name
     }
 };
 
