@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 class ReceptionBuilder
 {
@@ -27,6 +28,7 @@ public:
 
     // SEKIROW and SEKICOL1..n.
     ReceptionBuilder &tiers(std::initializer_list<int> tablesPerTier);
+    ReceptionBuilder &tiers(const std::vector<int> &tablesPerTier);
     // Any other D_HED column.
     ReceptionBuilder &with(const std::function<void(rec::Reception &)> &change);
     // An attendee numbered 1, 2, 3… in call order; titles and honorific as
