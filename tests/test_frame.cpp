@@ -261,7 +261,8 @@ TEST_F(Frame, SearchDialogRowsButtonsAndColumns)
     EXPECT_EQ(TFrmSrcKanri::columnWidths(334), (std::pair<int, int>{60, 240}));
     EXPECT_EQ(TFrmSrcKanri::columnWidths(100), (std::pair<int, int>{13, 52}));
 
-    exec(QStringLiteral("DELETE FROM D_HED"));
+    for (int n : {3, 12})
+        rec::deleteReception(n);
     TFrmSrcKanri empty;
     empty.show();
     EXPECT_EQ(empty.rowCount(), 0);
