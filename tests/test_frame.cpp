@@ -1,4 +1,5 @@
 // The base form and the editing-form frame, proven with a small form.
+#include "Fixture.h"
 #include "FrmEditBaseU.h"
 #include "FrmSrcKanriU.h"
 #include "TNumberEdit.h"
@@ -76,8 +77,12 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM, ENTITLE) VALUES (12, '  O''Brien 様  ', '御結婚披露宴')"));
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (3, NULL)"));
+        ReceptionBuilder(12)
+            .bare()
+            .named(QStringLiteral("  O'Brien 様  "))
+            .with([](rec::Reception &r) { r.enTitle = QStringLiteral("御結婚披露宴"); })
+            .write();
+        ReceptionBuilder(3).bare().write(); // no name
     }
 };
 
@@ -256,7 +261,8 @@ TEST_F(Frame, SearchDialogRowsButtonsAndColumns)
     EXPECT_EQ(TFrmSrcKanri::columnWidths(334), (std::pair<int, int>{60, 240}));
     EXPECT_EQ(TFrmSrcKanri::columnWidths(100), (std::pair<int, int>{13, 52}));
 
-    exec(QStringLiteral("DELETE FROM D_HED"));
+    for (int n : {3, 12})
+        rec::deleteReception(n);
     TFrmSrcKanri empty;
     empty.show();
     EXPECT_EQ(empty.rowCount(), 0);
