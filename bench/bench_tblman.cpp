@@ -34,7 +34,7 @@ public:
 
 // Five tiers of five tables; two attendees in three seated across the 25
 // slots, every third one not seated.
-void seed(QSqlDatabase db)
+void seed()
 {
     rec::Reception r;
     r.kanriNo = 1;
@@ -64,11 +64,9 @@ void seed(QSqlDatabase db)
     for (int t = 1; t <= 5; ++t)
         for (int c = 1; c <= 5; ++c)
             names.append({t, c, QStringLiteral("卓%1%2").arg(t).arg(c)});
-    TTransaction tx(db);
     rec::insertReceptionRow(r);
     rec::insertAttendeeRows(1, list);
     rec::replaceTableNameRows(1, names);
-    tx.Commit();
 }
 
 // Shown, so the lists lay out and paint as they would for the user; every
