@@ -8,6 +8,8 @@
 #include "FrmPrnMenberU.h"
 #include "FrmSetHinadanU.h"
 #include "FrmSetMenberU.h"
+#include "FrmSetTblManU.h"
+#include "FrmSetTblPosU.h"
 
 FormFactory menuFormFactory(int button)
 {
@@ -17,9 +19,9 @@ FormFactory menuFormFactory(int button)
     case 2: // 出席者入力
         return [](QWidget *owner) -> QDialog * { return new TFrmSetMenber(owner); };
     case 3: // テーブル割付
-        return {};
+        return [](QWidget *owner) -> QDialog * { return new TFrmSetTblMan(owner); };
     case 4: // テーブル位置設定
-        return {};
+        return [](QWidget *owner) -> QDialog * { return new TFrmSetTblPos(owner); };
     case 5: // 雛壇設定
         return [](QWidget *owner) -> QDialog * { return new TFrmSetHinadan(owner); };
     case 6: // 席次表印刷

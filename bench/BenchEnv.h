@@ -5,7 +5,6 @@
 #include "Installer.h"
 #include "UntDM.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -50,7 +49,9 @@ inline int runBenchmarks(int &argc, char **argv)
 }
 
 // Installs the data folder, opens the database as the shared connection,
-// lets seed fill it, then runs the benchmarks against it.
+// lets seed fill it through the stored records, then runs the benchmarks
+// against it. A seed that fails stops the run: timing an empty reception
+// would say nothing.
 template <typename Seed>
 int runWithFreshDatabase(int &argc, char **argv, Seed seed)
 {
@@ -66,7 +67,17 @@ int runWithFreshDatabase(int &argc, char **argv, Seed seed)
         setDmMAIN(nullptr);
         return 1;
     }
-    seed(dm.ADOCMDB());
+    try {
+        // One transaction for the whole seed: thousands of rows, one commit.
+        TTransaction tx;
+        seed();
+        tx.Commit();
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        dm.Close();
+        setDmMAIN(nullptr);
+        return 1;
+    }
     const int rc = runBenchmarks(argc, argv);
     dm.Close();
     setDmMAIN(nullptr);

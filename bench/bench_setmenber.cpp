@@ -3,11 +3,11 @@
 #include "BenchEnv.h"
 #include "FrmSetMenberU.h"
 #include "Prompter.h"
+#include "Records.h"
 #include "TNumberEdit.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -30,29 +30,33 @@ public:
     void showPreview(TplPrev &, TplSetPrinter *, const QString &) override {}
 };
 
-void seed(QSqlDatabase db)
+void seed()
 {
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (1, '大披露宴')"));
-    db.transaction();
-    q.prepare(QStringLiteral("INSERT INTO D_TABLE VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    rec::Reception r;
+    r.kanriNo = 1;
+    r.kanriNm = QStringLiteral("大披露宴");
+    rec::insertReceptionRow(r);
+
+    QList<rec::Attendee> attendees;
     for (int i = 1; i <= Attendees; ++i) {
         const bool seated = i % 4 != 0;
-        q.addBindValue(i);
-        q.addBindValue(seated ? 1 + i % 5 : 0);
-        q.addBindValue(seated ? 1 + (i / 5) % 5 : 0);
-        q.addBindValue(seated ? i % 2 : 0);
-        q.addBindValue(seated ? i / 50 + 1 : 0);
-        q.addBindValue(QStringLiteral("新郎友人"));
-        q.addBindValue(i % 3 ? QStringLiteral(" ") : QStringLiteral("株式会社山田商事"));
-        q.addBindValue(QStringLiteral("出席者 %1").arg(i));
-        q.addBindValue(QStringLiteral("様"));
-        q.exec();
+        attendees.append({.kjnNo = i,
+                          .tblRow = seated ? 1 + i % 5 : 0,
+                          .tblCol = seated ? 1 + (i / 5) % 5 : 0,
+                          .tblRl = seated ? i % 2 : 0,
+                          .sortNo = seated ? i / 50 + 1 : 0,
+                          .kata1 = QStringLiteral("新郎友人"),
+                          .kata2 = i % 3 ? QStringLiteral(" ") : QStringLiteral("株式会社山田商事"),
+                          .name = QStringLiteral("出席者 %1").arg(i),
+                          .keisho = QStringLiteral("様")});
     }
-    db.commit();
-    for (int r = 1; r <= 5; ++r)
+    rec::insertAttendeeRows(1, attendees);
+
+    QList<rec::TableName> names;
+    for (int t = 1; t <= 5; ++t)
         for (int c = 1; c <= 5; ++c)
-            q.exec(QStringLiteral("INSERT INTO D_TABNM VALUES (1, %1, %2, '卓%1%2')").arg(r).arg(c));
+            names.append({t, c, QStringLiteral("卓%1%2").arg(t).arg(c)});
+    rec::replaceTableNameRows(1, names);
 }
 
 void BM_LoadList(benchmark::State &state)
@@ -80,10 +84,12 @@ void BM_UpdateList(benchmark::State &state)
         state.ResumeTiming();
         form.bbtnExecute->click();
     }
-    QSqlQuery q(dmMAIN()->ADOCMDB());
-    q.exec(QStringLiteral("SELECT COUNT(*), MAX(KJNNO) FROM D_TABLE WHERE KANRINO = 1"));
-    if (!q.next() || q.value(0).toInt() != Attendees || q.value(1).toInt() != Attendees)
-        state.SkipWithError("attendees not written back");
+    try {
+        if (rec::loadAttendees(1).size() != Attendees || rec::maxAttendeeNo(1) != Attendees)
+            state.SkipWithError("attendees not written back");
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+    }
 }
 BENCHMARK(BM_UpdateList)->Unit(benchmark::kMillisecond);
 

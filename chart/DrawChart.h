@@ -21,7 +21,7 @@ class TplSetPrinter;
 struct ChartInputs
 {
     int kanriNo = 0;
-    QString dataFolder; // where PlPrint<N>.plv lives; empty: DataFolder()
+    QString dataFolder; // where the printer settings file lives; empty: DataFolder()
     QString sikijo1;  // edtSikijo1, as typed
     QString sikijo2;  // edtSikijo2
     QString takasago; // edtTakasago (head-table caption)

@@ -97,6 +97,8 @@ void TQuery::Close()
     m_lines.clear();
     m_params.clear();
     m_eof = true;
+    m_prepared.clear();
+    m_columns.clear();
 }
 
 TQuery &TQuery::Add(const QString &line)
@@ -122,9 +124,15 @@ void TQuery::run(bool select)
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
     m_query.finish();
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(text()))
-        throw DbError(errorText(m_query.lastError()));
+    const QString statement = text();
+    if (statement != m_prepared) {
+        m_prepared.clear();
+        m_columns.clear();
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(statement))
+            throw DbError(errorText(m_query.lastError()));
+        m_prepared = statement;
+    }
     for (const auto &p : m_params)
         m_query.bindValue(p.first, p.second);
     if (!m_query.exec())
@@ -156,7 +164,10 @@ QVariant TQuery::Field(const QString &name) const
 {
     if (m_eof)
         throw DbError(QStringLiteral("現在のレコードがありません。"));
-    const int i = m_query.record().indexOf(name);
+    auto it = m_columns.constFind(name);
+    if (it == m_columns.constEnd())
+        it = m_columns.insert(name, m_query.record().indexOf(name));
+    const int i = *it;
     if (i < 0)
         throw DbError(QStringLiteral("項目が見つかりません: ") + name);
     return m_query.value(i);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <stdexcept>
@@ -86,6 +87,11 @@ private:
     QStringList m_lines;
     QList<QPair<QString, QVariant>> m_params;
     bool m_eof = true;
+    // The statement text m_query holds prepared: a statement run again with
+    // new values (one insert per row) is prepared once.
+    QString m_prepared;
+    // Column indexes of the current result by name, filled as they are asked.
+    mutable QHash<QString, int> m_columns;
 };
 
 // One write sequence: everything between construction and Commit() happens

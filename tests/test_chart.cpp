@@ -1,7 +1,10 @@
 // Chart geometry: the plain integer rules, checked against hand-computed values.
 #include "ChartGeometry.h"
+#include "DrawChart.h"
+#include "Records.h"
 #include "TestEnv.h"
 
+#include <functional>
 #include <vector>
 
 using namespace chart;
@@ -254,4 +257,84 @@ TEST(ChartGeometry, TitleDateAndCaps)
     EXPECT_EQ(chartDate(QStringLiteral("2008-04-05T10:00:00")), QStringLiteral("2008年4月5日"));
     EXPECT_EQ(chartDate(QString()), QString());
     EXPECT_EQ(chartDate(QStringLiteral("2008-02-30")), QString());
+}
+
+// The print form and kivora-tool take a reception's stored options through
+// one function: the track bars' ranges, the radio items, trimmed texts.
+TEST(ChartInputsFor, ClampsAndTrimsTheStoredOptionsAsTheFormShowsThem)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(rec::PrintOptions &)> stored;
+        std::function<void(const ChartInputs &)> check;
+    };
+    const Case cases[] = {
+        {"defaults of a new reception", [](rec::PrintOptions &o) { o.tblsz = 10; },
+         [](const ChartInputs &in) {
+             EXPECT_EQ(in.tblsz, 10);
+             EXPECT_EQ(in.layout, 0);
+             EXPECT_EQ(in.takasago, QStringLiteral("高　　砂"));
+             EXPECT_FALSE(in.ssPrint);
+             EXPECT_FALSE(in.kei);
+         }},
+        {"TBLSZ 0 shows as 2", [](rec::PrintOptions &o) { o.tblsz = 0; },
+         [](const ChartInputs &in) { EXPECT_EQ(in.tblsz, 2); }},
+        {"sizes beyond their bars",
+         [](rec::PrintOptions &o) {
+             o.ensz = 99;
+             o.hinasz = -11;
+             o.sekisz = 10;
+             o.katasz = -10;
+             o.tblsz = 21;
+             o.tblfsz = -25;
+             o.sikisz = 24;
+             o.lpos = 51;
+             o.rpos = -51;
+             o.alltpos = 50;
+         },
+         [](const ChartInputs &in) {
+             EXPECT_EQ(in.ensz, 10);
+             EXPECT_EQ(in.hinasz, -10);
+             EXPECT_EQ(in.sekisz, 10);
+             EXPECT_EQ(in.katasz, -10);
+             EXPECT_EQ(in.tblsz, 20);
+             EXPECT_EQ(in.tblfsz, -24);
+             EXPECT_EQ(in.sikisz, 24);
+             EXPECT_EQ(in.lpos, 50);
+             EXPECT_EQ(in.rpos, -50);
+             EXPECT_EQ(in.alltpos, 50);
+         }},
+        {"odd radio values and the honorific flag",
+         [](rec::PrintOptions &o) {
+             o.opt1 = 5;
+             o.opt2 = -1;
+             o.keisz = 2;
+         },
+         [](const ChartInputs &in) {
+             EXPECT_EQ(in.layout, 1);
+             EXPECT_EQ(in.pict, 0);
+             EXPECT_TRUE(in.kei);
+         }},
+        {"trailing blanks of the venue lines and end text",
+         [](rec::PrintOptions &o) {
+             o.sikijo1 = QStringLiteral(" ホテル  ");
+             o.sikijo2 = QStringLiteral(" ");
+             o.endStr = QStringLiteral("ありがとう　 ");
+         },
+         [](const ChartInputs &in) {
+             EXPECT_EQ(in.sikijo1, QStringLiteral(" ホテル"));
+             EXPECT_EQ(in.sikijo2, QString());
+             EXPECT_EQ(in.endStr, QStringLiteral("ありがとう　"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec::Reception r;
+        r.kanriNo = 4;
+        c.stored(r.print);
+        const ChartInputs in = chartInputsFor(r);
+        EXPECT_EQ(in.kanriNo, 4);
+        c.check(in);
+    }
 }

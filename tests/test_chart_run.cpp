@@ -4,6 +4,7 @@
 // Widths that depend on the font are measured with the font of the recorded
 // operation, never taken from a constant.
 #include "DrawChart.h"
+#include "Fixture.h"
 #include "TestEnv.h"
 #include "TplPrev.h"
 #include "TplSetPrinter.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -36,67 +35,34 @@ protected:
         in.takasago = QStringLiteral("高　　砂");
     }
 
-    void insert(const QString &table, const QVariantMap &values)
+    // Reception 1 with one tier of one table unless told otherwise.
+    static ReceptionBuilder reception()
     {
-        QStringList names = values.keys();
-        QStringList params;
-        for (const QString &n : names)
-            params << QLatin1Char(':') + n;
-        QSqlQuery q(dm.ADOCMDB());
-        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, names.join(QLatin1Char(',')), params.join(QLatin1Char(',')))));
-        for (const QString &n : names)
-            q.bindValue(QLatin1Char(':') + n, values.value(n));
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return ReceptionBuilder(1).named(QStringLiteral("テスト")).with([](rec::Reception &r) {
+            r.hdate = QStringLiteral("2027-04-05");
+            r.print.endStr = QStringLiteral("末尾の文");
+        });
     }
 
-    // A reception with one tier of one table unless told otherwise.
-    void reception(const QVariantMap &over = {})
+    // An attendee numbered on from the last one of this test.
+    rec::Attendee attendee(int row, int col, int rl, int sort, const QString &kata1, const QString &kata2,
+                           const QString &name, const QString &keisho)
     {
-        QVariantMap v{
-            {"KANRINO", 1},      {"KANRINM", "テスト"}, {"SINROSEI", "山田"}, {"SINPUSEI", "佐藤"},
-            {"ENTITLE", "御結婚披露宴"}, {"HDATE", "2027-04-05"}, {"SEKIROW", 1}, {"SEKICOL1", 1},
-            {"SEKICOL2", 0},     {"SEKICOL3", 0},     {"SEKICOL4", 0},     {"SEKICOL5", 0},
-            {"TLONG", 0},        {"TBLPTN", 0},       {"PRNFONT", "ＭＳ Ｐ明朝"}, {"ENDSTR", "末尾の文"},
-            {"OPT1", 0},         {"OPT2", 0},         {"DATEOUT", 0},      {"TBLSZ", 10},
-        };
-        for (auto it = over.begin(); it != over.end(); ++it)
-            v[it.key()] = it.value();
-        insert(QStringLiteral("D_HED"), v);
+        return {.kjnNo = nextKjn++, .tblRow = row, .tblCol = col, .tblRl = rl, .sortNo = sort,
+                .kata1 = kata1, .kata2 = kata2, .name = name, .keisho = keisho};
     }
 
-    void table(int row, int col, int pos, const QString &name = QString())
+    // The couple and four persons; person 4 has a blank honorific.
+    static rec::HeadTable headTable()
     {
-        insert(QStringLiteral("D_TABPOS"), {{"KANRINO", 1}, {"TBLROW", row}, {"TBLCOL", col}, {"TBLPOS", pos}});
-        if (!name.isEmpty())
-            insert(QStringLiteral("D_TABNM"), {{"KANRINO", 1}, {"TBLROW", row}, {"TBLCOL", col}, {"TBLNM", name}});
-    }
-
-    void guest(int row, int col, int rl, int sort, const QString &kata1, const QString &kata2, const QString &name,
-               const QString &keisho)
-    {
-        insert(QStringLiteral("D_TABLE"), {{"KANRINO", 1}, {"KJNNO", nextKjn++}, {"TBLROW", row}, {"TBLCOL", col},
-                                           {"TBLRL", rl}, {"SORTNO", sort}, {"KATA1", kata1}, {"KATA2", kata2},
-                                           {"NAME", name}, {"KEISHO", keisho}});
-    }
-
-    void hina(const QVariantMap &over = {})
-    {
-        QVariantMap v{{"KANRINO", 1}, {"SINRONM", "山田 太郎"}, {"SINPUNM", "佐藤 花子"}};
-        const char *extra[4][4] = {{"媒酌人", "会社 社長", "高木 正人", "様"},
-                                   {"媒酌人夫人", " ", "高木 礼子", "様"},
-                                   {"主賓", "病院 院長", "﨑山 誠", "様"},
-                                   {"主賓夫人", " ", "﨑山 恵子", " "}};
-        for (int n = 1; n <= 4; ++n) {
-            const QString k = QString::number(n);
-            v[QStringLiteral("KATA") + k + QLatin1Char('1')] = QString::fromUtf8(extra[n - 1][0]);
-            v[QStringLiteral("KATA") + k + QLatin1Char('2')] = QString::fromUtf8(extra[n - 1][1]);
-            v[QStringLiteral("NAME") + k] = QString::fromUtf8(extra[n - 1][2]);
-            v[QStringLiteral("KEISHO") + k] = QString::fromUtf8(extra[n - 1][3]);
-        }
-        for (auto it = over.begin(); it != over.end(); ++it)
-            v[it.key()] = it.value();
-        insert(QStringLiteral("D_HINA"), v);
+        rec::HeadTable h;
+        h.sinroNm = QStringLiteral("山田 太郎");
+        h.sinpuNm = QStringLiteral("佐藤 花子");
+        h.persons = {{{QStringLiteral("媒酌人"), QStringLiteral("会社 社長"), QStringLiteral("高木 正人"), QStringLiteral("様")},
+                      {QStringLiteral("媒酌人夫人"), QStringLiteral(" "), QStringLiteral("高木 礼子"), QStringLiteral("様")},
+                      {QStringLiteral("主賓"), QStringLiteral("病院 院長"), QStringLiteral("﨑山 誠"), QStringLiteral("様")},
+                      {QStringLiteral("主賓夫人"), QStringLiteral(" "), QStringLiteral("﨑山 恵子"), QStringLiteral(" ")}}};
+        return h;
     }
 
     ChartResult draw() { return DrawChart(in, doc, printer, &wb); }
@@ -157,8 +123,7 @@ protected:
 
 TEST_F(ChartRun, PageFrameFromDeviceValues)
 {
-    reception();
-    table(1, 1, 9);
+    reception().position(1, 1, 9).write();
     ASSERT_TRUE(draw().ok());
     const PageFrame f = doc.frame();
     EXPECT_EQ(f.PaperW, 2970);
@@ -184,12 +149,13 @@ TEST_F(ChartRun, PageFrameFromDeviceValues)
 
 TEST_F(ChartRun, TablesOfEveryTierCount)
 {
-    reception({{"SEKIROW", 5}, {"SEKICOL1", 1}, {"SEKICOL2", 2}, {"SEKICOL3", 3}, {"SEKICOL4", 4}, {"SEKICOL5", 5}});
+    ReceptionBuilder b = reception().tiers({1, 2, 3, 4, 5});
     const std::vector<std::vector<int>> positions = {
         {9}, {6, 14}, {1, 10, 19}, {1, 7, 13, 19}, {1, 5, 10, 15, 19}};
     for (int t = 1; t <= 5; ++t)
         for (int c = 1; c <= t; ++c)
-            table(t, c, positions[t - 1][c - 1], QStringLiteral("%1%2").arg(t).arg(c));
+            b.position(t, c, positions[t - 1][c - 1]).tableName(t, c, QStringLiteral("%1%2").arg(t).arg(c));
+    b.write();
     ASSERT_TRUE(draw().ok());
 
     const QList<PrevOp> circles = ops(QStringLiteral("DrawCircle"));
@@ -233,12 +199,17 @@ TEST_F(ChartRun, TableShapes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        exec(QStringLiteral("DELETE FROM D_TABNM"));
+        rec::deleteReception(1);
         ASSERT_TRUE(img.save(pic));
-        reception({{"TBLPTN", c.tblptn}, {"TLONG", c.tlong}, {"TBLPATH", c.path}});
-        table(1, 1, 9, QStringLiteral("松"));
+        reception()
+            .with([&](rec::Reception &r) {
+                r.tblPtn = c.tblptn;
+                r.tlong = c.tlong;
+                r.tblPath = c.path;
+            })
+            .position(1, 1, 9)
+            .tableName(1, 1, QStringLiteral("松"))
+            .write();
         in.alltpos = c.alltpos;
         ASSERT_TRUE(draw().ok());
         int shapes = 0;
@@ -276,16 +247,17 @@ TEST_F(ChartRun, NameBlocksAlignmentAndHonorifics)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        exec(QStringLiteral("DELETE FROM D_TABLE"));
-        reception({{"OPT1", c.layout}});
-        table(1, 1, 9);
-        guest(1, 1, 0, 1, QStringLiteral("部長"), QStringLiteral("株式会社キボラ"), QStringLiteral("山田 太郎"),
-              QStringLiteral("様"));
-        guest(1, 1, 0, 5, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("佐藤 一"), QStringLiteral("くん"));
-        guest(1, 1, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("鈴木 花子"),
-              QStringLiteral("ちゃん"));
+        rec::deleteReception(1);
+        reception()
+            .with([&](rec::Reception &r) { r.print.opt1 = c.layout; })
+            .position(1, 1, 9)
+            .guest(attendee(1, 1, 0, 1, QStringLiteral("部長"), QStringLiteral("株式会社キボラ"), QStringLiteral("山田 太郎"),
+                            QStringLiteral("様")))
+            .guest(attendee(1, 1, 0, 5, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("佐藤 一"),
+                            QStringLiteral("くん")))
+            .guest(attendee(1, 1, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("鈴木 花子"),
+                            QStringLiteral("ちゃん")))
+            .write();
         in.lpos = c.lpos;
         in.rpos = c.rpos;
         in.kei = c.kei;
@@ -344,14 +316,18 @@ TEST_F(ChartRun, LongTablesStackAttendees)
 {
     for (int layout : {0, 1}) {
         SCOPED_TRACE(layout);
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        exec(QStringLiteral("DELETE FROM D_TABLE"));
-        reception({{"TLONG", 1}, {"SEKICOL1", 2}, {"OPT1", layout}});
-        table(1, 1, 5);
-        table(1, 2, 14);
-        guest(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様"));
-        guest(1, 1, 0, 2, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("佐藤 一"), QStringLiteral("様"));
+        rec::deleteReception(1);
+        reception()
+            .tiers({2})
+            .with([&](rec::Reception &r) {
+                r.tlong = 1;
+                r.print.opt1 = layout;
+            })
+            .position(1, 1, 5)
+            .position(1, 2, 14)
+            .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様")))
+            .guest(attendee(1, 1, 0, 2, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("佐藤 一"), QStringLiteral("様")))
+            .write();
         ASSERT_TRUE(draw().ok());
         const QList<PrevOp> rects = ops(QStringLiteral("DrawRect"));
         ASSERT_EQ(rects.size(), 2);
@@ -374,11 +350,12 @@ TEST_F(ChartRun, LongTablesStackAttendees)
 TEST_F(ChartRun, NamesShrinkToTheNarrowestRoomAndSizeTheHeadTable)
 {
     // Five tables four cells apart: half gap (460 - 100) div 2 = 180, NameSpace 160.
-    reception({{"SEKICOL1", 5}});
+    ReceptionBuilder b = reception().tiers({5});
     const int pos[] = {1, 5, 9, 13, 17};
     for (int c = 1; c <= 5; ++c)
-        table(1, c, pos[c - 1]);
-    guest(1, 3, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("長谷川 健太郎"), QStringLiteral("様"));
+        b.position(1, c, pos[c - 1]);
+    b.guest(attendee(1, 3, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("長谷川 健太郎"), QStringLiteral("様")));
+    b.write();
     in.sekisz = -2;
     in.katasz = 1;
     in.hinasz = 0;
@@ -410,10 +387,14 @@ TEST_F(ChartRun, TitleBlockWithBlankFamilyName)
     } cases[] = {{QStringLiteral("山田"), QStringLiteral("佐藤")}, {QStringLiteral(" "), QStringLiteral("佐藤")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sinro.toStdString());
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        reception({{"SINROSEI", c.sinro}, {"SINPUSEI", c.sinpu}});
-        table(1, 1, 9);
+        rec::deleteReception(1);
+        reception()
+            .with([&](rec::Reception &r) {
+                r.sinroSei = c.sinro;
+                r.sinpuSei = c.sinpu;
+            })
+            .position(1, 1, 9)
+            .write();
         in.ensz = -3;
         ASSERT_TRUE(draw().ok());
 
@@ -459,10 +440,8 @@ TEST_F(ChartRun, DateAndVenueLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        reception({{"DATEOUT", c.dateOut}});
-        table(1, 1, 9);
+        rec::deleteReception(1);
+        reception().with([&](rec::Reception &r) { r.dateOut = c.dateOut; }).position(1, 1, 9).write();
         in.sikijo1 = c.v1;
         in.sikijo2 = c.v2;
         in.sikisz = 4;
@@ -494,15 +473,13 @@ TEST_F(ChartRun, HeadTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_HINA"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        reception();
-        table(1, 1, 9);
-        if (c.outerEmpty)
-            hina({{"KATA11", " "}, {"KATA12", " "}, {"NAME1", " "}, {"KATA41", " "}, {"KATA42", " "}, {"NAME4", " "}});
-        else
-            hina();
+        rec::deleteReception(1);
+        rec::HeadTable head = headTable();
+        if (c.outerEmpty) {
+            for (rec::HeadPerson *p : {&head.persons[0], &head.persons[3]})
+                p->kata1 = p->kata2 = p->name = QStringLiteral(" ");
+        }
+        reception().position(1, 1, 9).headTable(head).write();
         in.ssPrint = c.ssPrint;
         ASSERT_TRUE(draw().ok());
 
@@ -570,8 +547,7 @@ TEST_F(ChartRun, HeadTable)
 
 TEST_F(ChartRun, WithoutHeadTableRowOrCaption)
 {
-    reception();
-    table(1, 1, 9);
+    reception().position(1, 1, 9).write();
     ASSERT_TRUE(draw().ok());
     EXPECT_EQ(withText(QStringLiteral("高　　砂")).size(), 1);
     for (const PrevOp &op : ops(QStringLiteral("DrawRect")))
@@ -595,8 +571,8 @@ TEST_F(ChartRun, StopsBeforeTheDocument)
 
     // Tier counts outside 1..5.
     for (int rows : {0, 6, -1}) {
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        reception({{"SEKIROW", rows}});
+        rec::deleteReception(1);
+        reception().with([&](rec::Reception &r) { r.sekiRow = rows; }).write();
         r = draw();
         EXPECT_EQ(r.status, ChartStatus::Stopped) << rows;
         EXPECT_TRUE(r.message.contains(QStringLiteral("段数"))) << r.message.toStdString();
@@ -604,8 +580,8 @@ TEST_F(ChartRun, StopsBeforeTheDocument)
     }
 
     // A printer without device values.
-    exec(QStringLiteral("DELETE FROM D_HED"));
-    reception();
+    rec::deleteReception(1);
+    reception().write();
     printer.setDeviceValuesOverride(DeviceValues{});
     r = draw();
     EXPECT_EQ(r.status, ChartStatus::Stopped);
@@ -641,8 +617,12 @@ TEST_F(ChartRun, PrintChartMessagesAndPreview)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a picture");
     f.close();
-    reception({{"TBLPTN", 2}, {"TBLPATH", bad}});
-    table(1, 1, 9);
+    ReceptionBuilder broken = reception().position(1, 1, 9);
+    broken.with([&](rec::Reception &r) {
+        r.tblPtn = 2;
+        r.tblPath = bad;
+    });
+    broken.write();
     scripted().clear();
     scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { ++previews; };
     r = PrintChart(in, doc, printer, &wb);
@@ -652,8 +632,9 @@ TEST_F(ChartRun, PrintChartMessagesAndPreview)
     EXPECT_EQ(scripted().texts(QStringLiteral("error")), QStringList{r.message});
     EXPECT_EQ(previews, 0);
 
-    // Readable again: the preview opens with its caption.
-    exec(QStringLiteral("UPDATE D_HED SET TBLPTN = 0"));
+    // Readable again (round tables, the picture unused): the preview opens with its caption.
+    rec::deleteReception(1);
+    broken.with([](rec::Reception &r) { r.tblPtn = 0; }).write();
     scripted().clear();
     scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &c) {
         ++previews;
@@ -677,10 +658,14 @@ TEST_F(ChartRun, BackgroundPicture)
         std::vector<int> args;
     } cases[] = {{0, {42, 2927, 42, 2057}}, {1, {0, 2970, 0, 2100}}};
     for (const Case &c : cases) {
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        reception({{"BKPATH", bk}, {"OPT2", c.opt2}});
-        table(1, 1, 9);
+        rec::deleteReception(1);
+        reception()
+            .with([&](rec::Reception &r) {
+                r.bkPath = bk;
+                r.print.opt2 = c.opt2;
+            })
+            .position(1, 1, 9)
+            .write();
         in.pict = 1 - c.opt2; // the stored fit wins
         ASSERT_TRUE(draw().ok());
         ASSERT_FALSE(page().isEmpty());
@@ -702,9 +687,15 @@ TEST_F(ChartRun, BackgroundPicture)
 
 TEST_F(ChartRun, StoredOptionsAreWrittenBackAndUsed)
 {
-    reception({{"OPT1", 1}, {"OPT2", 1}, {"ENDSTR", "ご来場ありがとうございました"}});
-    table(1, 1, 9);
-    guest(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様"));
+    reception()
+        .with([](rec::Reception &r) {
+            r.print.opt1 = 1;
+            r.print.opt2 = 1;
+            r.print.endStr = QStringLiteral("ご来場ありがとうございました");
+        })
+        .position(1, 1, 9)
+        .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様")))
+        .write();
     in.layout = 0;
     in.pict = 0;
     in.endStr = QStringLiteral("入力中の文");
@@ -721,18 +712,22 @@ TEST_F(ChartRun, StoredOptionsAreWrittenBackAndUsed)
 
 TEST_F(ChartRun, SlotIndexesOutsideTheArrayAreIgnored)
 {
-    reception({{"OPT1", 1}});
-    table(1, 1, 9, QStringLiteral("松"));
-    insert(QStringLiteral("D_TABPOS"), {{"KANRINO", 1}, {"TBLROW", 1}, {"TBLCOL", 9}, {"TBLPOS", 3}});
-    insert(QStringLiteral("D_TABPOS"), {{"KANRINO", 1}, {"TBLROW", 6}, {"TBLCOL", 1}, {"TBLPOS", 3}});
-    insert(QStringLiteral("D_TABNM"), {{"KANRINO", 1}, {"TBLROW", 0}, {"TBLCOL", 1}, {"TBLNM", "ながいなまえ"}});
-    insert(QStringLiteral("D_TABNM"), {{"KANRINO", 1}, {"TBLROW", 1}, {"TBLCOL", 6}, {"TBLNM", "範囲外"}});
-    guest(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様"));
+    ReceptionBuilder b = reception();
+    b.with([](rec::Reception &r) { r.print.opt1 = 1; })
+        .position(1, 1, 9)
+        .tableName(1, 1, QStringLiteral("松"))
+        // Slots outside 5 tiers of 5 tables, which no form writes.
+        .position(1, 9, 3)
+        .position(6, 1, 3)
+        .tableName(0, 1, QStringLiteral("ながいなまえ"))
+        .tableName(1, 6, QStringLiteral("範囲外"))
+        .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様")));
     for (int i = 0; i < 10; ++i)
-        guest(6, 1, 0, i + 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("段外"), QStringLiteral("様"));
-    guest(1, 7, 1, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("列外"), QStringLiteral("様"));
-    guest(1, 1, 2, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("側外"), QStringLiteral("様"));
-    guest(1, -1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("負数"), QStringLiteral("様"));
+        b.guest(attendee(6, 1, 0, i + 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("段外"), QStringLiteral("様")));
+    b.guest(attendee(1, 7, 1, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("列外"), QStringLiteral("様")));
+    b.guest(attendee(1, 1, 2, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("側外"), QStringLiteral("様")));
+    b.guest(attendee(1, -1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("負数"), QStringLiteral("様")));
+    b.write();
 
     ASSERT_TRUE(draw().ok());
     EXPECT_EQ(ops(QStringLiteral("DrawCircle")).size(), 1);
@@ -756,12 +751,14 @@ TEST_F(ChartRun, TableNameFontFollowsTheLongestName)
         {{QStringLiteral("梅"), QStringLiteral("桜")}, -24, 26},
     };
     for (const Case &c : cases) {
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        exec(QStringLiteral("DELETE FROM D_TABNM"));
-        reception({{"SEKICOL1", 2}});
-        table(1, 1, 5, c.names[0]);
-        table(1, 2, 14, c.names[1]);
+        rec::deleteReception(1);
+        reception()
+            .tiers({2})
+            .position(1, 1, 5)
+            .tableName(1, 1, c.names[0])
+            .position(1, 2, 14)
+            .tableName(1, 2, c.names[1])
+            .write();
         in.tblfsz = c.tblfsz;
         ASSERT_TRUE(draw().ok());
         const QList<PrevOp> names = ops(QStringLiteral("TextCenterMiddle"));
@@ -773,13 +770,13 @@ TEST_F(ChartRun, TableNameFontFollowsTheLongestName)
 
 TEST_F(ChartRun, NamesAreDrawnAsStored)
 {
-    reception({{"SEKICOL1", 1}});
-    table(1, 1, 9);
+    ReceptionBuilder b = reception().position(1, 1, 9);
     const QStringList names = {QStringLiteral("𠮷田 健一"), QStringLiteral("髙橋 﨑子"), QStringLiteral("John O'Brien"),
                                QStringLiteral(" 山田 一 ")};
     int sort = 1;
     for (const QString &n : names)
-        guest(1, 1, 0, sort++, QStringLiteral("  株式会社"), QStringLiteral("部長 "), n, QStringLiteral("様"));
+        b.guest(attendee(1, 1, 0, sort++, QStringLiteral("  株式会社"), QStringLiteral("部長 "), n, QStringLiteral("様")));
+    b.write();
     ASSERT_TRUE(draw().ok());
     for (const QString &n : names)
         EXPECT_EQ(one(n).op, QStringLiteral("TextInRectLeft")) << n.toStdString();

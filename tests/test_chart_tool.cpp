@@ -147,3 +147,81 @@ TEST_F(ChartTool, DemoThenChartAsPngPdfAndJson)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("データ不整合が発生しました。"))) << r.err.toStdString();
 }
+
+namespace {
+QJsonArray firstPage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object().value("pages").toArray().at(0).toArray();
+}
+
+QStringList textsOf(const QJsonArray &ops)
+{
+    QStringList texts;
+    for (const QJsonValue &v : ops)
+        if (v.toObject().contains("text"))
+            texts << v.toObject().value("text").toString();
+    return texts;
+}
+} // namespace
+
+// The recording of the demo chart is a contract: anything that changes how a
+// stored reception reaches the page shows up here byte for byte.
+TEST_F(ChartTool, DemoRecordingIsByteForByteTheKnownOne)
+{
+    const QString folder = home->path() + QStringLiteral("/demo");
+    ASSERT_EQ(tool({QStringLiteral("demo"), QStringLiteral("--data-folder"), folder}).code, 0);
+    const QString json = home->path() + QStringLiteral("/demo.json");
+    const ToolRun r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), json,
+                            QStringLiteral("--data-folder"), folder});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile made(json), known(fixture(QStringLiteral("demo-chart.json")));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(known.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(made.readAll() == known.readAll());
+}
+
+TEST_F(ChartTool, OneRunWritesThePdfAndItsRecordingWithTheFormsOptions)
+{
+    const QString folder = home->path() + QStringLiteral("/demo");
+    ASSERT_EQ(tool({QStringLiteral("demo"), QStringLiteral("--data-folder"), folder}).code, 0);
+    const QString pdf = home->path() + QStringLiteral("/c.pdf");
+    const QString ops = home->path() + QStringLiteral("/c.json");
+    ToolRun r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), pdf, QStringLiteral("--ops"),
+                      ops, QStringLiteral("--takasago"), QStringLiteral("高砂"), QStringLiteral("--no-couple-titles"),
+                      QStringLiteral("--data-folder"), folder});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.read(5).startsWith("%PDF-"));
+    const QStringList texts = textsOf(firstPage(ops));
+    EXPECT_TRUE(texts.contains(QStringLiteral("高砂")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("高　　砂")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("新郎")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("新婦")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("山田 太郎"))); // the couple still printed
+
+    // A PNG with its recording; the recording of a PNG run is the same page.
+    const QString png = home->path() + QStringLiteral("/c.png");
+    const QString ops2 = home->path() + QStringLiteral("/c2.json");
+    r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), png, QStringLiteral("--ops"), ops2,
+              QStringLiteral("--dpi"), QStringLiteral("50"), QStringLiteral("--data-folder"), folder});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+    EXPECT_TRUE(textsOf(firstPage(ops2)).contains(QStringLiteral("新郎")));
+
+    // Wrong options are refused with the usage line and nothing written.
+    for (const QStringList &bad :
+         {QStringList{QStringLiteral("--out"), home->path() + QStringLiteral("/c.txt")},
+          QStringList{QStringLiteral("--out"), pdf, QStringLiteral("--ops"), home->path() + QStringLiteral("/o.pdf")},
+          QStringList{QStringLiteral("--out"), pdf, QStringLiteral("--takasago")},
+          QStringList{QStringLiteral("--out"), pdf, QStringLiteral("--couple")}}) {
+        r = tool(QStringList{QStringLiteral("chart"), QStringLiteral("1")} + bad
+                 + QStringList{QStringLiteral("--data-folder"), folder});
+        EXPECT_EQ(r.code, 2) << bad.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--no-couple-titles"))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(home->path() + QStringLiteral("/o.pdf")));
+}

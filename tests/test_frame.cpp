@@ -1,4 +1,5 @@
 // The base form and the editing-form frame, proven with a small form.
+#include "Fixture.h"
 #include "FrmEditBaseU.h"
 #include "FrmSrcKanriU.h"
 #include "TNumberEdit.h"
@@ -76,8 +77,12 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM, ENTITLE) VALUES (12, '  O''Brien 様  ', '御結婚披露宴')"));
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (3, NULL)"));
+        ReceptionBuilder(12)
+            .bare()
+            .named(QStringLiteral("  O'Brien 様  "))
+            .with([](rec::Reception &r) { r.enTitle = QStringLiteral("御結婚披露宴"); })
+            .write();
+        ReceptionBuilder(3).bare().write(); // no name
     }
 };
 
@@ -256,7 +261,8 @@ TEST_F(Frame, SearchDialogRowsButtonsAndColumns)
     EXPECT_EQ(TFrmSrcKanri::columnWidths(334), (std::pair<int, int>{60, 240}));
     EXPECT_EQ(TFrmSrcKanri::columnWidths(100), (std::pair<int, int>{13, 52}));
 
-    exec(QStringLiteral("DELETE FROM D_HED"));
+    for (int n : {3, 12})
+        rec::deleteReception(n);
     TFrmSrcKanri empty;
     empty.show();
     EXPECT_EQ(empty.rowCount(), 0);
@@ -308,6 +314,21 @@ TEST_F(Frame, StatusBarClockHintsAndKeys)
     QTest::keyClick(f.memo, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), f.memo);
     EXPECT_EQ(f.memo->toPlainText(), QStringLiteral("\n"));
+}
+
+// Right after a message box the form may not be the active window yet (no
+// window manager gives it back); Enter still presses the form's own button.
+TEST_F(Frame, EnterActsOnTheFormsFocusWhileAnotherWindowIsActive)
+{
+    TFrmSample f;
+    showAndActivate(f);
+    f.nedtKanriNo->setValue(12);
+    f.bbtnSet->setFocus();
+    QLineEdit other;
+    showAndActivate(other);
+    ASSERT_TRUE(!QApplication::focusWidget() || QApplication::focusWidget()->window() != &f);
+    QTest::keyClick(f.bbtnSet, Qt::Key_Return);
+    EXPECT_FALSE(f.isHeaderState());
 }
 
 TEST_F(Frame, UncaughtDatabaseErrorEndsTheActionOnly)

@@ -1,3 +1,4 @@
+#include "Fixture.h"
 #include "FrmMenuU.h"
 #include "FrmSetHinadanU.h"
 #include "TestEnv.h"
@@ -23,7 +24,7 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (5, '山田家・佐藤家')"));
+        ReceptionBuilder(5).bare().named(QStringLiteral("山田家・佐藤家")).write();
         form = std::make_unique<TFrmSetHinadan>();
         form->show();
         form->activateWindow();
@@ -137,8 +138,13 @@ TEST_F(HinadanTest, FirstUpdateInsertsLaterOnesUpdateTheOneRow)
 
 TEST_F(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
 {
-    exec(QStringLiteral("INSERT INTO D_HINA (KANRINO, SINRONM, SINPUNM, NAME2, KEISHO2) "
-                        "VALUES (5, '太郎  ', '花子', '木村', 'くん')"));
+    // Person 2 only; every other field NULL.
+    rec::HeadTable head;
+    head.sinroNm = QStringLiteral("太郎  ");
+    head.sinpuNm = QStringLiteral("花子");
+    head.persons[1].name = QStringLiteral("木村");
+    head.persons[1].keisho = QStringLiteral("くん");
+    ReceptionBuilder(5).headTable(head).write(false);
     const QStringList before = stored(5);
 
     set(5);

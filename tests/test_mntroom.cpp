@@ -2,6 +2,7 @@
 // pictures, printer settings, delete, and writes that fail half-way.
 #include "TestEnv.h"
 
+#include "Fixture.h"
 #include "FrmMntRoomU.h"
 #include "FrmSrcKanriU.h"
 #include "TFontNameComboBox.h"
@@ -71,31 +72,29 @@ protected:
     // every slot of the layout has two attendees, a name and a position.
     void seedReception(int n, const std::vector<int> &cols, bool fill = true)
     {
-        QStringList c;
-        for (int t = 0; t < 5; ++t)
-            c << QString::number(t < int(cols.size()) ? cols[size_t(t)] : 0);
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM, SINROSEI, SINPUSEI, ENTITLE, HDATE, SEKIROW,"
-                            " SEKICOL1, SEKICOL2, SEKICOL3, SEKICOL4, SEKICOL5, TLONG, BKPATH, TBLPTN, TBLPATH,"
-                            " PRNFONT, ENDSTR, OPT1, OPT2, DATEOUT, SIKIJO1, SIKIJO2, ENSZ, HINASZ, SEKISZ, KATASZ,"
-                            " LPOS, RPOS, ALLTPOS, TBLSZ, TBLFSZ, KEISZ, SIKISZ) VALUES (%1, ' 佐藤家 ', ' 佐藤 ',"
-                            " '鈴木', '御結婚披露宴', '2027-05-03', %2, %3, 0, NULL, 0, NULL, 'IPAPMincho', '末尾', 1, 1, 0,"
-                            " '式場', ' ', 3, 2, 1, -1, 5, -5, 7, 12, 4, 1, -3)")
-                 .arg(n)
-                 .arg(cols.size())
-                 .arg(c.join(QLatin1Char(','))));
-        exec(QStringLiteral("INSERT INTO D_HINA (KANRINO, SINRONM, SINPUNM) VALUES (%1, '太郎', '花子')").arg(n));
-        if (!fill)
-            return;
-        int kjn = 1;
-        for (int t = 1; t <= int(cols.size()); ++t) {
-            for (int col = 1; col <= cols[size_t(t - 1)]; ++col) {
-                for (int side = 0; side < 2; ++side)
-                    exec(QStringLiteral("INSERT INTO D_TABLE VALUES (%1, %2, %3, %4, %5, 1, ' ', ' ', '客%2', '様')")
-                             .arg(n).arg(kjn++).arg(t).arg(col).arg(side));
-                exec(QStringLiteral("INSERT INTO D_TABNM VALUES (%1, %2, %3, 'T%2%3')").arg(n).arg(t).arg(col));
-                exec(QStringLiteral("INSERT INTO D_TABPOS VALUES (%1, %2, %3, %4)").arg(n).arg(t).arg(col).arg(col * 3));
+        ReceptionBuilder b(n);
+        b.named(QStringLiteral(" 佐藤家 ")).tiers(cols).with([](rec::Reception &r) {
+            r.sinroSei = QStringLiteral(" 佐藤 ");
+            r.sinpuSei = QStringLiteral("鈴木");
+            r.hdate = QStringLiteral("2027-05-03");
+            r.prnFont = QStringLiteral("IPAPMincho");
+            r.print = {.opt1 = 1, .opt2 = 1, .endStr = QStringLiteral("末尾"), .sikijo1 = QStringLiteral("式場"),
+                       .sikijo2 = QStringLiteral(" "), .ensz = 3, .hinasz = 2, .sekisz = 1, .katasz = -1,
+                       .lpos = 5, .rpos = -5, .alltpos = 7, .tblsz = 12, .tblfsz = 4, .keisz = 1, .sikisz = -3};
+        });
+        b.headTable({.sinroNm = QStringLiteral("太郎"), .sinpuNm = QStringLiteral("花子"), .persons = {}});
+        if (fill) {
+            int kjn = 1; // numbered in call order, as the builder does
+            for (int t = 1; t <= int(cols.size()); ++t) {
+                for (int col = 1; col <= cols[size_t(t - 1)]; ++col) {
+                    for (int side = 0; side < 2; ++side)
+                        b.guest(QStringLiteral("客%1").arg(kjn++), t, col, side, 1);
+                    b.tableName(t, col, QStringLiteral("T%1%2").arg(t).arg(col));
+                    b.position(t, col, col * 3);
+                }
             }
         }
+        b.write();
     }
 
     // Slots "row-col" of a table's rows for reception n, in order.

@@ -1,4 +1,5 @@
 // Printer settings: device values, the settings file, the setup dialog seam.
+#include "Records.h"
 #include "TestEnv.h"
 #include "TplPrev.h"
 #include "TplSetPrinter.h"
@@ -21,7 +22,7 @@ protected:
         QDir().mkpath(dataFolder());
     }
 
-    QString settingsPath(int n) const { return dataFolder() + QStringLiteral("PlPrint%1.plv").arg(n); }
+    QString settingsPath(int n) const { return rec::printerSettingsPath(n, dataFolder()); }
 
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
@@ -126,7 +127,7 @@ TEST_F(PrintSettingsTest, SaveAndLoadRoundTrip)
     TplSetPrinter again;
     ASSERT_TRUE(again.LoadSettings(settingsPath(12)));
     EXPECT_FALSE(again.IsLandscape());
-    EXPECT_FALSE(again.SaveSettings(dataFolder() + QStringLiteral("no/such/folder/PlPrint1.plv")));
+    EXPECT_FALSE(again.SaveSettings(rec::printerSettingsPath(1, dataFolder() + QStringLiteral("no/such/folder/"))));
 }
 
 TEST_F(PrintSettingsTest, MissingDamagedOrForeignFileChangesNothing)
@@ -148,7 +149,7 @@ TEST_F(PrintSettingsTest, MissingDamagedOrForeignFileChangesNothing)
     makeA3Landscape(p);
     const DeviceValues before = p.deviceValues();
     const QString path = settingsPath(3);
-    EXPECT_FALSE(p.LoadSettings(dataFolder() + QStringLiteral("PlPrint999.plv")));
+    EXPECT_FALSE(p.LoadSettings(settingsPath(999)));
     for (const auto &c : cases) {
         writeFile(path, c.bytes);
         EXPECT_FALSE(p.LoadSettings(path)) << c.what;
@@ -214,4 +215,11 @@ TEST_F(PrintSettingsTest, PrinterSetupGoesThroughThePrompter)
     EXPECT_FALSE(p.ShowPrinterSetup());
     EXPECT_EQ(p.GetPaperName(), QStringLiteral("A3"));
     EXPECT_TRUE(p.IsLandscape());
+}
+
+// The settings file name is what older installations and users' backups know.
+TEST_F(PrintSettingsTest, SettingsFileOfAReceptionIsNamedByItsNumber)
+{
+    EXPECT_EQ(rec::printerSettingsPath(12, QStringLiteral("/d/")), QStringLiteral("/d/PlPrint12.plv"));
+    EXPECT_EQ(rec::printerSettingsPath(99999999), dataFolder() + QStringLiteral("PlPrint99999999.plv"));
 }

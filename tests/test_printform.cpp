@@ -1,4 +1,5 @@
 #include "ByteLimit.h"
+#include "Fixture.h"
 #include "FrmPrintU.h"
 #include "TNumberEdit.h"
 #include "TestEnv.h"
@@ -57,22 +58,27 @@ protected:
     }
 
     // A one-tier, two-table reception with stored positions and one seated guest.
+    static ReceptionBuilder reception(int n)
+    {
+        return ReceptionBuilder(n)
+            .tiers({2})
+            .with([](rec::Reception &r) {
+                r.hdate = QStringLiteral("2026-06-01");
+                r.prnFont = QStringLiteral("ＭＳ 明朝");
+                r.print.endStr = QStringLiteral("本日はありがとうございました");
+            })
+            .guest({.tblRow = 1, .tblCol = 1, .tblRl = 0, .sortNo = 1, .kata1 = QStringLiteral("友人"),
+                    .kata2 = QStringLiteral(" "), .name = QStringLiteral("鈴木一郎"), .keisho = QStringLiteral("様")})
+            .position(1, 1, 3)
+            .position(1, 2, 13);
+    }
+
     void addReception(int n, bool positions = true)
     {
-        exec(QStringLiteral(
-                 "INSERT INTO D_HED (KANRINO, KANRINM, SINROSEI, SINPUSEI, ENTITLE, HDATE, SEKIROW,"
-                 " SEKICOL1, SEKICOL2, SEKICOL3, SEKICOL4, SEKICOL5, TLONG, TBLPTN, PRNFONT, ENDSTR,"
-                 " OPT1, OPT2, DATEOUT, SIKIJO1, SIKIJO2, ENSZ, HINASZ, SEKISZ, KATASZ, LPOS, RPOS,"
-                 " ALLTPOS, TBLSZ, TBLFSZ, KEISZ, SIKISZ) VALUES (%1, '披露宴%1', '山田', '佐藤',"
-                 " '御結婚披露宴', '2026-06-01', 1, 2, 0, 0, 0, 0, 0, 0, 'ＭＳ 明朝', '本日はありがとうございました',"
-                 " 0, 0, 0, NULL, NULL, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0)")
-                 .arg(n));
-        exec(QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO, TBLROW, TBLCOL, TBLRL, SORTNO, KATA1, KATA2, NAME, KEISHO)"
-                            " VALUES (%1, 1, 1, 1, 0, 1, '友人', ' ', '鈴木一郎', '様')")
-                 .arg(n));
-        if (positions)
-            exec(QStringLiteral("INSERT INTO D_TABPOS (KANRINO, TBLROW, TBLCOL, TBLPOS) VALUES (%1, 1, 1, 3), (%1, 1, 2, 13)")
-                     .arg(n));
+        ReceptionBuilder b = reception(n);
+        if (!positions)
+            b.positions.clear();
+        b.write();
     }
 
     void setReception(int n)
@@ -258,8 +264,12 @@ TEST_F(PrintFormTest, YesStoresTheOptionsAndShowsThePreview)
 
 TEST_F(PrintFormTest, FailedUpdateStillDrawsWithTheStoredOptions)
 {
-    addReception(6);
-    exec(QStringLiteral("UPDATE D_HED SET OPT1 = 1, ENDSTR = '保存済み' WHERE KANRINO = 6"));
+    reception(6)
+        .with([](rec::Reception &r) {
+            r.print.opt1 = 1;
+            r.print.endStr = QStringLiteral("保存済み");
+        })
+        .write();
     exec(QStringLiteral("CREATE TRIGGER refuse_print BEFORE UPDATE ON D_HED BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     setReception(6);
     form->rdgLayout->setItemIndex(0);
@@ -310,9 +320,7 @@ TEST_F(PrintFormTest, VanishedReceptionWarnsAndAsksToClose)
             fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Portrait, 600));
         showAndActivate();
         scripted().clear();
-        exec(QStringLiteral("DELETE FROM D_HED"));
-        exec(QStringLiteral("DELETE FROM D_TABPOS"));
-        exec(QStringLiteral("DELETE FROM D_TABLE"));
+        rec::deleteReception(8); // what the previous round left
         addReception(8);
         setReception(8);
         exec(QStringLiteral("DELETE FROM D_HED WHERE KANRINO = 8"));

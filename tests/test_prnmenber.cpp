@@ -1,3 +1,4 @@
+#include "Fixture.h"
 #include "FrmPrnMenberU.h"
 #include "TNumberEdit.h"
 #include "TestEnv.h"
@@ -56,7 +57,7 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM, SEKIROW, SEKICOL1, SEKICOL2) VALUES (12, '田中家・高橋家', 2, 2, 1)"));
+        ReceptionBuilder(12).bare().named(QStringLiteral("田中家・高橋家")).tiers({2, 1}).write();
     }
     void TearDown() override
     {
@@ -64,11 +65,17 @@ protected:
         KivoraTest::TearDown();
     }
 
-    void addAttendee(int no, int row, int col, int rl, int sort, const QString &name, const QString &kata1 = QStringLiteral(" "))
+    // An attendee whose second title line reads "二行目".
+    static rec::Attendee attendee(int no, int row, int col, int rl, int sort, const QString &name,
+                                  const QString &kata1 = QStringLiteral(" "))
     {
-        exec(QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO, TBLROW, TBLCOL, TBLRL, SORTNO, KATA1, KATA2, NAME, KEISHO)"
-                            " VALUES (12, %1, %2, %3, %4, %5, '%6', '二行目', '%7', '様')")
-                 .arg(no).arg(row).arg(col).arg(rl).arg(sort).arg(kata1, name));
+        return {.kjnNo = no, .tblRow = row, .tblCol = col, .tblRl = rl, .sortNo = sort,
+                .kata1 = kata1, .kata2 = QStringLiteral("二行目"), .name = name, .keisho = QStringLiteral("様")};
+    }
+
+    void addAttendee(int no, int row, int col, int rl, int sort, const QString &name)
+    {
+        ReceptionBuilder(12).guest(attendee(no, row, col, rl, sort, name)).write(false);
     }
 
     void set(int n)
@@ -90,14 +97,16 @@ TEST_F(PrnMenberTest, ReceptionWithoutAttendeesIsRefused)
 
 TEST_F(PrnMenberTest, ListsUnseatedFirstThenBySeatWithoutHonorifics)
 {
-    exec(QStringLiteral("INSERT INTO D_TABNM (KANRINO, TBLROW, TBLCOL, TBLNM) VALUES (12, 1, 1, '松')"));
-    addAttendee(1, 1, 1, 1, 1, QStringLiteral("右の人"));
-    addAttendee(2, 1, 1, 0, 2, QStringLiteral("左の二番"), QStringLiteral("上司"));
-    addAttendee(3, 0, 0, 0, 0, QStringLiteral("未着席"));
-    addAttendee(4, 1, 1, 0, 1, QStringLiteral("左の一番"));
-    addAttendee(5, 2, 1, 0, 1, QStringLiteral("名無し卓"));
-    // Imported rows carry no seat at all and count as unseated.
-    exec(QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO, KATA1, KATA2, NAME, KEISHO) VALUES (12, 6, ' ', ' ', '取込', '様')"));
+    ReceptionBuilder(12)
+        .tableName(1, 1, QStringLiteral("松"))
+        .guest(attendee(1, 1, 1, 1, 1, QStringLiteral("右の人")))
+        .guest(attendee(2, 1, 1, 0, 2, QStringLiteral("左の二番"), QStringLiteral("上司")))
+        .guest(attendee(3, 0, 0, 0, 0, QStringLiteral("未着席")))
+        .guest(attendee(4, 1, 1, 0, 1, QStringLiteral("左の一番")))
+        .guest(attendee(5, 2, 1, 0, 1, QStringLiteral("名無し卓")))
+        // Imported rows carry no seat at all and count as unseated.
+        .guest(QStringLiteral("取込"))
+        .write(false);
     set(12);
     ASSERT_FALSE(form->isHeaderState());
     EXPECT_EQ(QApplication::focusWidget(), form->bbtnExecute); // Enter prints next
@@ -148,9 +157,11 @@ TEST_F(PrnMenberTest, FiftySevenLinesFillAnA4Page)
 {
     for (int count : {57, 58}) {
         SCOPED_TRACE(count);
-        exec(QStringLiteral("DELETE FROM D_TABLE"));
+        rec::deleteAttendeeRows(12);
+        ReceptionBuilder guests(12);
         for (int i = 1; i <= count; ++i)
-            addAttendee(i, 1, 1, 0, i, QStringLiteral("出席者%1").arg(i));
+            guests.guest(attendee(i, 1, 1, 0, i, QStringLiteral("出席者%1").arg(i)));
+        guests.write(false);
         set(12);
         QList<QList<PrevOp>> pages;
         scripted().onPreview = [&](TplPrev &doc, TplSetPrinter *, const QString &) {

@@ -1,3 +1,4 @@
+#include "Fixture.h"
 #include "FrmMenuU.h"
 #include "FrmSetMenberU.h"
 #include "TestEnv.h"
@@ -43,8 +44,8 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (1, '山田家・佐藤家')"));
-        exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (2, '別の披露宴')"));
+        ReceptionBuilder(1).bare().named(QStringLiteral("山田家・佐藤家")).write();
+        ReceptionBuilder(2).bare().named(QStringLiteral("別の披露宴")).write();
     }
 
     // The form shown and set to reception n.
@@ -88,11 +89,18 @@ protected:
     // table, seated right at an unnamed one, and not seated.
     void storeThree()
     {
-        exec(QStringLiteral("INSERT INTO D_TABNM VALUES (1, 1, 1, '松  ')"));
-        exec(QStringLiteral("INSERT INTO D_TABLE VALUES (1, 3, 1, 1, 0, 2, '部長  ', ' ', '青木', 'くん')"));
-        exec(QStringLiteral("INSERT INTO D_TABLE VALUES (1, 7, 1, 2, 1, 5, '友人', NULL, '井上', '様 ')"));
-        exec(QStringLiteral("INSERT INTO D_TABLE VALUES (1, 10, 0, 0, 0, 0, ' ', ' ', '上田', '様')"));
-        exec(QStringLiteral("INSERT INTO D_TABLE VALUES (2, 1, 0, 0, 0, 0, ' ', ' ', '他家', '様')"));
+        ReceptionBuilder(1)
+            .tableName(1, 1, QStringLiteral("松  "))
+            .guest({.kjnNo = 3, .tblRow = 1, .tblCol = 1, .tblRl = 0, .sortNo = 2,
+                    .kata1 = QStringLiteral("部長  "), .kata2 = QStringLiteral(" "), .name = QStringLiteral("青木"),
+                    .keisho = QStringLiteral("くん")})
+            .guest({.kjnNo = 7, .tblRow = 1, .tblCol = 2, .tblRl = 1, .sortNo = 5,
+                    .kata1 = QStringLiteral("友人"), .kata2 = QString(), .name = QStringLiteral("井上"),
+                    .keisho = QStringLiteral("様 ")})
+            .guest({.kjnNo = 10, .kata1 = QStringLiteral(" "), .kata2 = QStringLiteral(" "),
+                    .name = QStringLiteral("上田"), .keisho = QStringLiteral("様")})
+            .write(false);
+        ReceptionBuilder(2).guest(QStringLiteral("他家")).write(false);
     }
 };
 

@@ -1,5 +1,6 @@
 // Installer, opening the database at start-up, and the main menu.
 #include "DataFolder.h"
+#include "Fixture.h"
 #include "FrmMenuU.h"
 #include "FrmVerU.h"
 #include "Installer.h"
@@ -47,7 +48,7 @@ TEST_F(Installer, FreshFolderGetsEveryTableAndTheSystemRow)
 TEST_F(Installer, ExistingDatabaseIsNeverTouched)
 {
     openFreshDatabase();
-    exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (7, 'keep')"));
+    ReceptionBuilder(7).bare().named(QStringLiteral("keep")).write();
     dm.Close();
     QString message;
     EXPECT_EQ(installDataFolder(dataFolder(), &message), InstallResult::AlreadyPresent);

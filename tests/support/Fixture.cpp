@@ -16,13 +16,32 @@ ReceptionBuilder::ReceptionBuilder(int kanriNo)
     reception.print.tblsz = 10;
 }
 
+ReceptionBuilder &ReceptionBuilder::bare()
+{
+    const int n = reception.kanriNo;
+    reception = rec::Reception();
+    reception.kanriNo = n;
+    return *this;
+}
+
+ReceptionBuilder &ReceptionBuilder::named(const QString &name)
+{
+    reception.kanriNm = name;
+    return *this;
+}
+
 ReceptionBuilder &ReceptionBuilder::tiers(std::initializer_list<int> tablesPerTier)
 {
+    return tiers(std::vector<int>(tablesPerTier));
+}
+
+ReceptionBuilder &ReceptionBuilder::tiers(const std::vector<int> &tablesPerTier)
+{
+    Q_ASSERT(tablesPerTier.size() <= size_t(rec::MaxTiers));
     reception.sekiRow = int(tablesPerTier.size());
     reception.sekiCol = {};
-    int t = 0;
-    for (int count : tablesPerTier)
-        reception.sekiCol[size_t(t++)] = count;
+    for (size_t t = 0; t < tablesPerTier.size() && t < reception.sekiCol.size(); ++t)
+        reception.sekiCol[t] = tablesPerTier[t];
     return *this;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 class ReceptionBuilder
 {
@@ -19,8 +20,15 @@ public:
     // as the registration form stores them (TBLSZ 10).
     explicit ReceptionBuilder(int kanriNo);
 
+    // Only the number: every text NULL and every number 0, for a row the
+    // registration form did not write (a bare number and name, a planted value).
+    ReceptionBuilder &bare();
+    // KANRINM; a null QString stores NULL.
+    ReceptionBuilder &named(const QString &name);
+
     // SEKIROW and SEKICOL1..n.
     ReceptionBuilder &tiers(std::initializer_list<int> tablesPerTier);
+    ReceptionBuilder &tiers(const std::vector<int> &tablesPerTier);
     // Any other D_HED column.
     ReceptionBuilder &with(const std::function<void(rec::Reception &)> &change);
     // An attendee numbered 1, 2, 3… in call order; titles and honorific as
