@@ -13,7 +13,7 @@ Grid makeGrid(const Frame &f, int sekiRow, int tblsz, int maxSide)
     g.tierH = truncd(double(f.paperH - TierTop - f.marginB - TierBottomGap) / sekiRow);
     g.sideMargin = truncd(double(f.paperW - 94) / 5 + 0.5) / 2;
     g.colUnit = truncd(double(f.paperW - 94 - 2 * g.sideMargin) / 20);
-    g.tableSize = tblsz * 10;
+    g.tableSize = sat(qint64(tblsz) * 10);
     g.band = truncd(g.tierH * 0.88);
     g.pitch = truncd(double(g.band) / std::max(1, maxSide));
     return g;
@@ -21,12 +21,12 @@ Grid makeGrid(const Frame &f, int sekiRow, int tblsz, int maxSide)
 
 int tableCentreX(int tblpos, const Grid &g, int alltpos)
 {
-    return tblpos * g.colUnit + g.sideMargin + 50 + alltpos;
+    return sat(qint64(tblpos) * g.colUnit + g.sideMargin + 50 + alltpos);
 }
 
 int tableCentreY(int tier, const Grid &g)
 {
-    return tier * g.tierH - g.tierH / 2 + TierTop;
+    return sat(qint64(tier) * g.tierH - g.tierH / 2 + TierTop);
 }
 
 int tableNameBaseHeight(int sampleBytes)
@@ -49,22 +49,22 @@ int nameSpace(const std::array<TierCentres, MaxTiers> &tiers, int sekiRow, const
         const int n = std::clamp(tier.count, 0, MaxTables);
         if (n == 1) {
             // A lone table: half the paper beside it, even when not positive.
-            const int d = (f.paperW - tableSize) / 2;
+            const qint64 d = (qint64(f.paperW) - tableSize) / 2;
             if (d < space)
-                space = d;
+                space = int(std::max<qint64>(d, INT_MIN + 20));
             continue;
         }
         if (n < 2)
             continue;
-        auto consider = [&](int d) {
+        auto consider = [&](qint64 d) {
             if (d > 0 && d < space)
-                space = d;
+                space = int(d);
         };
-        consider(tier.x[0] - f.offX - tableSize / 2);
+        consider(qint64(tier.x[0]) - f.offX - tableSize / 2);
         for (int k = 1; k <= n - 1; ++k) {
-            int d = (tier.x[k] - tier.x[k - 1] - tableSize) / 2;
+            qint64 d = (qint64(tier.x[k]) - tier.x[k - 1] - tableSize) / 2;
             if (k == n - 1)
-                d = std::min(d, f.printR - tier.x[n - 1] - tableSize / 2);
+                d = std::min(d, qint64(f.printR) - tier.x[n - 1] - tableSize / 2);
             consider(d);
         }
     }
@@ -94,8 +94,8 @@ NameFonts fitNameFonts(int pitch, int nameSpace, const std::function<int(int)> &
         nf.lineGap = truncd(nf.nameFont * 0.1);
         nf.shrunk = true;
     }
-    nf.nameFont += sekisz;
-    nf.titleFont += katasz;
+    nf.nameFont = sat(qint64(nf.nameFont) + sekisz);
+    nf.titleFont = sat(qint64(nf.titleFont) + katasz);
     return nf;
 }
 
@@ -103,50 +103,51 @@ Span nameBlock(int side, int centreX, int w, int tableSize, int lpos, int rpos)
 {
     Span s;
     if (side == 0) {
-        s.x1 = centreX - w - tableSize / 2 - BlockGap + lpos;
-        s.x2 = centreX - tableSize / 2;
+        s.x1 = sat(qint64(centreX) - w - tableSize / 2 - BlockGap + lpos);
+        s.x2 = sat(qint64(centreX) - tableSize / 2);
     } else {
-        s.x1 = centreX + tableSize / 2 + BlockGap + rpos;
-        s.x2 = s.x1 + w + BlockGap;
+        s.x1 = sat(qint64(centreX) + tableSize / 2 + BlockGap + rpos);
+        s.x2 = sat(qint64(s.x1) + w + BlockGap);
     }
     return s;
 }
 
 int firstTop(bool longTables, int layout, int tier, int k, const Grid &g)
 {
-    int y = longTables ? LongTop : truncd(double(g.tierH - g.band) / 2) + (tier - 1) * g.tierH + TierTop;
+    qint64 y = longTables ? LongTop : truncd((double(g.tierH) - g.band) / 2) + qint64(tier - 1) * g.tierH + TierTop;
     if (layout == 1) {
         if (k == 1)
-            y += truncd(double(g.tierH - g.pitch) / 2);
+            y += truncd((double(g.tierH) - g.pitch) / 2);
         else if (k >= 2)
-            y += truncd(double(g.tierH - k * g.pitch) / k);
+            y += truncd((double(g.tierH) - double(k) * g.pitch) / k);
     }
-    return y;
+    return sat(y);
 }
 
 int nextTop(int y, bool longTables, int layout, const NameFonts &nf, const Grid &g)
 {
     if (longTables && layout == 0)
-        return y + nf.nameFont + 2 * nf.titleFont + 2 * nf.lineGap + LongGap;
-    return y + g.pitch;
+        return sat(qint64(y) + nf.nameFont + 2 * qint64(nf.titleFont) + 2 * qint64(nf.lineGap) + LongGap);
+    return sat(qint64(y) + g.pitch);
 }
 
 Block attendeeBlock(int y, const NameFonts &nf)
 {
     Block b;
+    const qint64 t = nf.titleFont, gap = nf.lineGap;
     b.title1Top = y;
-    b.title1Bottom = y + nf.titleFont;
-    b.title2Top = y + nf.titleFont + nf.lineGap;
-    b.title2Bottom = y + 2 * nf.titleFont + nf.lineGap;
-    b.nameTop = y + 2 * (nf.titleFont + nf.lineGap);
-    b.nameBottom = b.nameTop + nf.nameFont;
+    b.title1Bottom = sat(y + t);
+    b.title2Top = sat(y + t + gap);
+    b.title2Bottom = sat(y + 2 * t + gap);
+    b.nameTop = sat(y + 2 * (t + gap));
+    b.nameBottom = sat(qint64(b.nameTop) + nf.nameFont);
     return b;
 }
 
 Honorific honorific(int x1, int nameSampleW, int keishoSampleW, int nameFont, bool kei, const QString &keisho)
 {
     Honorific h;
-    h.x = x1 + nameSampleW - keishoSampleW + 3;
+    h.x = sat(qint64(x1) + nameSampleW - keishoSampleW + 3);
     h.height = nameFont;
     if (kei && text::sjisLength(keisho) > 2) {
         h.height = nameFont / 2;
@@ -162,10 +163,10 @@ Head makeHead(int paperW, const NameFonts &nf, int hinasz)
     h.headR = paperW - truncd(paperW * 0.2);
     h.extraW = truncd((h.headR - h.headL) * 0.185);
     h.coupleW = truncd((h.headR - h.headL) * 0.125);
-    h.headName = nf.nameFont + hinasz;
-    h.headTitle = nf.titleFont + hinasz;
-    h.headGap = 2 * nf.lineGap;
-    h.headTop = HeadBandTop - h.headName - 2 * h.headTitle - 5 * h.headGap;
+    h.headName = sat(qint64(nf.nameFont) + hinasz);
+    h.headTitle = sat(qint64(nf.titleFont) + hinasz);
+    h.headGap = sat(2 * qint64(nf.lineGap));
+    h.headTop = sat(HeadBandTop - qint64(h.headName) - 2 * qint64(h.headTitle) - 5 * qint64(h.headGap));
     const int l = h.headL, e = h.extraW, c = h.coupleW;
     h.colX = {l, l + e, l + 2 * e, l + 2 * e + c, l + 2 * e + 2 * c, l + 3 * e + 2 * c};
     h.colW = {e, e, c, c, e, e};
@@ -176,8 +177,8 @@ int titleX(const Frame &f) { return f.offX > 100 ? f.offX + 5 : 100; }
 int titleY(const Frame &f) { return f.offY > 75 ? f.offY + 5 : 75; }
 int dateRight(const Frame &f) { return f.paperW - f.printW >= 100 ? f.printW - 5 : f.paperW - 100; }
 
-int titleFontHeight(int nameFont, int ensz) { return truncd(nameFont * 1.17) + ensz; }
-int venueFontHeight(int nameFont, int sikisz) { return truncd(nameFont * 0.85) + sikisz; }
+int titleFontHeight(int nameFont, int ensz) { return sat(qint64(truncd(nameFont * 1.17)) + ensz); }
+int venueFontHeight(int nameFont, int sikisz) { return sat(qint64(truncd(nameFont * 0.85)) + sikisz); }
 int captionFontHeight(int nameFont) { return std::min(nameFont, 35); }
 int endTextFontHeight(int headName) { return headName * 0.85 >= 30 ? 30 : truncd(headName * 0.85); }
 

@@ -4,12 +4,31 @@
 // "a div b" is a / b. Products and quotients with real factors are computed in
 // double and then cut.
 #include <QString>
+#include <QtGlobal>
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <functional>
 
 namespace chart {
 
-inline int truncd(double v) { return static_cast<int>(v); } // cast cuts toward zero
+// Cuts toward zero. A value beyond the int range (a huge stored size or a
+// measured width) is held at its end: converting it would be undefined.
+inline int truncd(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Page arithmetic is done in 64 bits and held within the int range, so no
+// stored value (a position, a text measured enormous) can overflow it.
+inline int sat(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }
 
 // The page frame values the chart uses (see TplPrev's PageFrame for the source).
 struct Frame

@@ -1,5 +1,6 @@
 // D_TABLE: the attendees of a reception and their seats.
 #include "Records.h"
+#include "RecRead.h"
 
 #include "UntDM.h"
 
@@ -13,11 +14,11 @@ namespace {
 
 void readAttendee(const TQuery &q, Attendee &a)
 {
-    a.kjnNo = q.AsInteger(QStringLiteral("KJNNO"));
-    a.tblRow = q.AsInteger(QStringLiteral("TBLROW"));
-    a.tblCol = q.AsInteger(QStringLiteral("TBLCOL"));
-    a.tblRl = q.AsInteger(QStringLiteral("TBLRL"));
-    a.sortNo = q.AsInteger(QStringLiteral("SORTNO"));
+    a.kjnNo = asInt(q, QStringLiteral("KJNNO"));
+    a.tblRow = asInt(q, QStringLiteral("TBLROW"));
+    a.tblCol = asInt(q, QStringLiteral("TBLCOL"));
+    a.tblRl = asInt(q, QStringLiteral("TBLRL"));
+    a.sortNo = asInt(q, QStringLiteral("SORTNO"));
     a.kata1 = q.AsString(QStringLiteral("KATA1"));
     a.kata2 = q.AsString(QStringLiteral("KATA2"));
     a.name = q.AsString(QStringLiteral("NAME"));
@@ -110,7 +111,7 @@ int maxAttendeeNo(int kanriNo)
     q << QStringLiteral("SELECT MAX(KJNNO) AS MAXNO FROM D_TABLE WHERE KANRINO = :KANRINO");
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);
     q.Open();
-    const int n = q.Eof() ? 0 : q.AsInteger(QStringLiteral("MAXNO"));
+    const int n = q.Eof() ? 0 : asInt(q, QStringLiteral("MAXNO"));
     q.Close();
     return n;
 }

@@ -1,5 +1,6 @@
 // M_SYSTEM: the defaults a new reception starts from (row 1).
 #include "Records.h"
+#include "RecRead.h"
 
 #include "TextRules.h"
 #include "UntDM.h"
@@ -16,8 +17,8 @@ std::optional<Defaults> loadDefaults()
     std::optional<Defaults> d;
     if (!q.Eof()) {
         d.emplace();
-        d->num1 = q.AsInteger(QStringLiteral("NUM1"));
-        d->num2 = q.AsInteger(QStringLiteral("NUM2"));
+        d->num1 = asInt(q, QStringLiteral("NUM1"));
+        d->num2 = asInt(q, QStringLiteral("NUM2"));
         d->str1 = q.AsString(QStringLiteral("STR1"));
         d->str2 = q.AsString(QStringLiteral("STR2"));
         d->str3 = q.AsString(QStringLiteral("STR3"));

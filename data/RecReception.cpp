@@ -1,6 +1,7 @@
 // D_HED: the reception row with its layout and print options, the reception
 // as a whole (its delete), and the name of its printer settings file.
 #include "Records.h"
+#include "RecRead.h"
 
 #include "DataFolder.h"
 #include "TextRules.h"
@@ -25,41 +26,41 @@ QVariant textAsIs(const QString &s) { return s.isNull() ? QVariant() : QVariant(
 
 void readSetup(const TQuery &q, ReceptionSetup &r)
 {
-    r.kanriNo = q.AsInteger(QStringLiteral("KANRINO"));
+    r.kanriNo = asInt(q, QStringLiteral("KANRINO"));
     r.kanriNm = q.AsString(QStringLiteral("KANRINM"));
     r.sinroSei = q.AsString(QStringLiteral("SINROSEI"));
     r.sinpuSei = q.AsString(QStringLiteral("SINPUSEI"));
     r.enTitle = q.AsString(QStringLiteral("ENTITLE"));
     r.hdate = q.AsString(QStringLiteral("HDATE"));
-    r.sekiRow = q.AsInteger(QStringLiteral("SEKIROW"));
+    r.sekiRow = asInt(q, QStringLiteral("SEKIROW"));
     for (int t = 0; t < MaxTiers; ++t)
-        r.sekiCol[size_t(t)] = q.AsInteger(QStringLiteral("SEKICOL%1").arg(t + 1));
-    r.tlong = q.AsInteger(QStringLiteral("TLONG"));
+        r.sekiCol[size_t(t)] = asInt(q, QStringLiteral("SEKICOL%1").arg(t + 1));
+    r.tlong = asInt(q, QStringLiteral("TLONG"));
     r.bkPath = q.AsString(QStringLiteral("BKPATH"));
-    r.tblPtn = q.AsInteger(QStringLiteral("TBLPTN"));
+    r.tblPtn = asInt(q, QStringLiteral("TBLPTN"));
     r.tblPath = q.AsString(QStringLiteral("TBLPATH"));
     r.prnFont = q.AsString(QStringLiteral("PRNFONT"));
-    r.dateOut = q.AsInteger(QStringLiteral("DATEOUT"));
+    r.dateOut = asInt(q, QStringLiteral("DATEOUT"));
 }
 
 void readPrint(const TQuery &q, PrintOptions &o)
 {
-    o.opt1 = q.AsInteger(QStringLiteral("OPT1"));
-    o.opt2 = q.AsInteger(QStringLiteral("OPT2"));
+    o.opt1 = asInt(q, QStringLiteral("OPT1"));
+    o.opt2 = asInt(q, QStringLiteral("OPT2"));
     o.endStr = q.AsString(QStringLiteral("ENDSTR"));
     o.sikijo1 = q.AsString(QStringLiteral("SIKIJO1"));
     o.sikijo2 = q.AsString(QStringLiteral("SIKIJO2"));
-    o.ensz = q.AsInteger(QStringLiteral("ENSZ"));
-    o.hinasz = q.AsInteger(QStringLiteral("HINASZ"));
-    o.sekisz = q.AsInteger(QStringLiteral("SEKISZ"));
-    o.katasz = q.AsInteger(QStringLiteral("KATASZ"));
-    o.lpos = q.AsInteger(QStringLiteral("LPOS"));
-    o.rpos = q.AsInteger(QStringLiteral("RPOS"));
-    o.alltpos = q.AsInteger(QStringLiteral("ALLTPOS"));
-    o.tblsz = q.AsInteger(QStringLiteral("TBLSZ"));
-    o.tblfsz = q.AsInteger(QStringLiteral("TBLFSZ"));
-    o.keisz = q.AsInteger(QStringLiteral("KEISZ"));
-    o.sikisz = q.AsInteger(QStringLiteral("SIKISZ"));
+    o.ensz = asInt(q, QStringLiteral("ENSZ"));
+    o.hinasz = asInt(q, QStringLiteral("HINASZ"));
+    o.sekisz = asInt(q, QStringLiteral("SEKISZ"));
+    o.katasz = asInt(q, QStringLiteral("KATASZ"));
+    o.lpos = asInt(q, QStringLiteral("LPOS"));
+    o.rpos = asInt(q, QStringLiteral("RPOS"));
+    o.alltpos = asInt(q, QStringLiteral("ALLTPOS"));
+    o.tblsz = asInt(q, QStringLiteral("TBLSZ"));
+    o.tblfsz = asInt(q, QStringLiteral("TBLFSZ"));
+    o.keisz = asInt(q, QStringLiteral("KEISZ"));
+    o.sikisz = asInt(q, QStringLiteral("SIKISZ"));
 }
 
 void bindSetup(TQuery &q, const ReceptionSetup &s)
@@ -189,7 +190,7 @@ QList<ReceptionListRow> listReceptions()
     q << QStringLiteral("SELECT * FROM D_HED") << QStringLiteral("ORDER BY KANRINO");
     QList<ReceptionListRow> rows;
     for (q.Open(); !q.Eof(); q.Next())
-        rows.append({q.AsInteger(QStringLiteral("KANRINO")), q.AsString(QStringLiteral("KANRINM"))});
+        rows.append({asInt(q, QStringLiteral("KANRINO")), q.AsString(QStringLiteral("KANRINM"))});
     q.Close();
     return rows;
 }

@@ -1,5 +1,6 @@
 // D_TABNM: the names of a reception's table slots.
 #include "Records.h"
+#include "RecRead.h"
 
 #include "UntDM.h"
 
@@ -14,7 +15,7 @@ QList<TableName> loadTableNames(int kanriNo)
     QList<TableName> names;
     try {
         for (q.Open(); !q.Eof(); q.Next())
-            names.append({q.AsInteger(QStringLiteral("TBLROW")), q.AsInteger(QStringLiteral("TBLCOL")),
+            names.append({asInt(q, QStringLiteral("TBLROW")), asInt(q, QStringLiteral("TBLCOL")),
                           q.AsString(QStringLiteral("TBLNM"))});
     } catch (...) {
         q.Close();

@@ -1,5 +1,6 @@
 // D_TABPOS: where each table of a reception stands within its tier.
 #include "Records.h"
+#include "RecRead.h"
 
 #include "UntDM.h"
 
@@ -25,8 +26,8 @@ QList<TablePosition> loadTablePositions(int kanriNo)
     QList<TablePosition> list;
     try {
         for (q.Open(); !q.Eof(); q.Next())
-            list.append({q.AsInteger(QStringLiteral("TBLROW")), q.AsInteger(QStringLiteral("TBLCOL")),
-                         q.AsInteger(QStringLiteral("TBLPOS"))});
+            list.append({asInt(q, QStringLiteral("TBLROW")), asInt(q, QStringLiteral("TBLCOL")),
+                         asInt(q, QStringLiteral("TBLPOS"))});
     } catch (...) {
         q.Close();
         throw;

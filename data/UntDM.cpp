@@ -1,9 +1,13 @@
 #include "UntDM.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+
+#include <cmath>
+#include <limits>
 
 DbError::DbError(const QString &message)
     : std::runtime_error(message.toStdString()), m_message(message)
@@ -69,13 +73,16 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
         url.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+        // Said in Japanese with the file; SQLite's own words stay as the detail.
+        const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
         if (!db.open()) {
-            why = errorText(db.lastError());
+            why = QStringLiteral("データベースを開けません。\n%1\n（%2）").arg(file, errorText(db.lastError()));
         } else {
             QSqlQuery probe(db);
             ok = probe.exec(QStringLiteral("SELECT CD FROM M_SYSTEM"));
             if (!ok)
-                why = errorText(probe.lastError());
+                why = QStringLiteral("Kivora のデータベースとして使えないファイルです。\n%1\n（%2）")
+                          .arg(file, errorText(probe.lastError()));
         }
     }
     // Failing only here, once the probe and the handle are gone, lets the
@@ -175,10 +182,25 @@ QVariant TQuery::Field(const QString &name) const
 
 bool TQuery::IsNull(const QString &name) const { return Field(name).isNull(); }
 
-int TQuery::AsInteger(const QString &name) const
+qint64 TQuery::AsInteger(const QString &name) const
 {
     const QVariant v = Field(name);
-    return v.isNull() ? 0 : v.toInt();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double) {
+        // Converting a double outside the range is undefined: hold it first.
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return 0;
+        if (d >= 9223372036854775807.0)
+            return std::numeric_limits<qint64>::max();
+        if (d <= -9223372036854775808.0)
+            return std::numeric_limits<qint64>::min();
+        return qint64(d);
+    }
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : 0;
 }
 
 QString TQuery::AsString(const QString &name) const

@@ -75,8 +75,10 @@ public:
 
     QVariant Field(const QString &name) const;
     bool IsNull(const QString &name) const;
-    // NULL reads as 0 and as an empty text.
-    int AsInteger(const QString &name) const;
+    // NULL reads as 0 and as an empty text. Integers are read whole (64-bit);
+    // a real is cut toward zero and held within that range, a text that is
+    // no number reads as 0.
+    qint64 AsInteger(const QString &name) const;
     QString AsString(const QString &name) const;
 
 private:

@@ -53,6 +53,8 @@ Cells cellsOf(const QList<int> &positions)
 
 int landingCell(const Cells &cells, int source, int target)
 {
+    if (!inRow(target))
+        return 0; // also keeps target - 1 from overflowing
     switch (state(cells, source)) {
     case LeftHalf:
         return target;
@@ -129,7 +131,7 @@ int keyMoveTarget(const Cells &cells, int left, int direction)
 
 int neighbourTable(const Cells &cells, int left, int direction)
 {
-    if (direction != -1 && direction != 1)
+    if ((direction != -1 && direction != 1) || (left != 0 && !inRow(left)))
         return 0;
     int n = left == 0 ? (direction > 0 ? 1 : CellCount) : left + direction;
     for (; inRow(n); n += direction)

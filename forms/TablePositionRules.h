@@ -28,7 +28,7 @@ Cells cellsOf(const QList<int> &positions);
 
 // Cell under the left half of the dragged table once it is dropped on
 // `target`: the target for a left-half source, the cell before it for a
-// right-half source; 0 when the source is empty or not a cell.
+// right-half source; 0 when the source is empty or either is not a cell.
 int landingCell(const Cells &cells, int source, int target);
 
 // Whether a table dragged from cell `source` may be dropped on cell `target`.

@@ -1,0 +1,20 @@
+#pragma once
+// Reading stored integers into the records' 32-bit fields.
+#include "UntDM.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <climits>
+
+namespace rec {
+
+// The database hands back 64-bit integers while every column we keep is a
+// 32-bit value. One that does not fit saturates instead of wrapping, so the
+// range check that follows still sees it as too large or too small
+// (4294967297 must not turn into 1, nor INT64_MAX into -1).
+inline int saturatedInt(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }
+
+inline int asInt(const TQuery &q, const QString &column) { return saturatedInt(q.AsInteger(column)); }
+
+} // namespace rec
