@@ -1,5 +1,6 @@
 #include "CsvImport.h"
 
+#include "FileIo.h"
 #include "Records.h"
 #include "UntDM.h"
 
@@ -17,22 +18,11 @@ std::optional<Text> readFile(const QString &path, QString *error)
             *error = QStringLiteral("CSVファイルを読み込めません。\n%1\n(%2)").arg(path, why);
         return std::nullopt;
     };
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("ファイルがありません"));
-    if (!info.isFile())
-        return fail(QStringLiteral("通常のファイルではありません"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    if (file.size() > MaxFileBytes)
-        return fail(QStringLiteral("ファイルが大きすぎます"));
-    // Bounded even if the file grew since its size was read.
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
-    if (bytes.size() > MaxFileBytes)
-        return fail(QStringLiteral("ファイルが大きすぎます"));
+    // Never a FIFO or a device, never blocking, never beyond the limit.
+    QByteArray bytes;
+    QString why;
+    if (!fileio::readRegularFile(path, MaxFileBytes, &bytes, &why, fileio::Empty::Allowed))
+        return fail(why);
     return decode(bytes);
 }
 

@@ -1,7 +1,8 @@
 #include "Picture.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "FileIo.h"
+
+#include <QBuffer>
 #include <QImageReader>
 
 #include <csetjmp>
@@ -41,13 +42,30 @@ void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-// Warnings are ignored except a premature end of data: libjpeg would fill
-// the rest with grey and call it a picture; a cut-off file is an error.
+// libjpeg's warnings are about corrupt data (a bad code, data cut short, a
+// marker in the middle of the picture): it would go on, filling the rest with
+// grey, and call the result a picture. Those end the decoding. Only the
+// warnings about headers that do not change the pixels are let through.
 void jpegMessage(j_common_ptr cinfo, int level)
 {
-    if (level == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level != -1)
+        return; // trace messages
+    switch (cinfo->err->msg_code) {
+    case JWRN_JFIF_MAJOR:  // a newer JFIF version number
+    case JWRN_ADOBE_XFORM: // an unknown colour transform code, decoded as the default
+    case JWRN_BOGUS_ICC:   // a colour profile we do not use
+        return;
+    default:
         jpegErrorExit(cinfo);
+    }
 }
+
+// The least entropy-coded data that can fill `blocks` 8 × 8 blocks: with
+// Huffman codes every block takes at least one bit (its DC code; sequential
+// scans add an end-of-block code). Arithmetic coding can go below that, so it
+// gets a far looser floor. A header claiming more than the file can fill is
+// refused before anything is allocated for it.
+qint64 leastDataFor(qint64 blocks, bool arithmetic) { return arithmetic ? blocks / 1024 : blocks / 8; }
 
 } // namespace
 
@@ -60,13 +78,20 @@ QImage loadJpeg(const QString &path, qint64 maxPixels)
 {
     // The whole file is read first so that no FILE* (and no C runtime
     // difference between platforms) crosses the longjmp.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PictureError(path, unreadable(path, QStringLiteral("ファイルを開けません")));
-    if (file.size() > 512LL * 1024 * 1024)
-        throw PictureError(path, unreadable(path, QStringLiteral("ファイルが大きすぎます")));
-    const QByteArray data = file.readAll();
-    file.close();
+    return decodeJpeg(readPictureFile(path), path, maxPixels);
+}
+
+QByteArray readPictureFile(const QString &path)
+{
+    QByteArray data;
+    QString why;
+    if (!fileio::readRegularFile(path, MaxFileBytes, &data, &why))
+        throw PictureError(path, unreadable(path, why));
+    return data;
+}
+
+QImage decodeJpeg(const QByteArray &data, const QString &path, qint64 maxPixels)
+{
     if (data.isEmpty())
         throw PictureError(path, unreadable(path, QStringLiteral("ファイルが空です")));
 
@@ -80,6 +105,7 @@ QImage loadJpeg(const QString &path, qint64 maxPixels)
     // automatic objects with destructors: the image is built afterwards.
     QImage *volatile result = nullptr;
     volatile bool tooLarge = false;
+    volatile bool tooLittleData = false;
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
         delete result;
@@ -91,8 +117,13 @@ QImage loadJpeg(const QString &path, qint64 maxPixels)
     jpeg_read_header(&cinfo, TRUE);
 
     const qint64 pixels = qint64(cinfo.image_width) * qint64(cinfo.image_height);
+    qint64 blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += qint64(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
     if (pixels <= 0 || pixels > maxPixels) {
         tooLarge = true;
+    } else if (qint64(cinfo.src->bytes_in_buffer) < leastDataFor(blocks, cinfo.arith_code)) {
+        tooLittleData = true;
     } else {
         const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
         cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
@@ -126,29 +157,36 @@ QImage loadJpeg(const QString &path, qint64 maxPixels)
     std::unique_ptr<QImage> owned(result);
     if (tooLarge)
         throw PictureError(path, unreadable(path, QStringLiteral("画像が大きすぎます")));
+    if (tooLittleData)
+        throw PictureError(path, unreadable(path, QStringLiteral("画像のデータが見出しの大きさ（%1 × %2）に足りません")
+                                                      .arg(cinfo.image_width)
+                                                      .arg(cinfo.image_height)));
     return owned->convertToFormat(QImage::Format_RGB32);
 }
 
 namespace {
 // A JPEG under another name (".jpeg", a wrong extension) still goes
 // through our decoder, with its error handling and size limit.
-bool hasJpegSignature(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xFF\xD8\xFF", 3);
-}
+bool hasJpegSignature(const QByteArray &data) { return data.startsWith(QByteArray("\xFF\xD8\xFF", 3)); }
 } // namespace
 
 QImage load(const QString &path, qint64 maxPixels)
 {
-    // Only plain files: a folder, a device or a pipe chosen by mistake
-    // would otherwise be read without end or block the program.
-    if (!QFileInfo(path).isFile())
-        throw PictureError(path, unreadable(path, QStringLiteral("ファイルを開けません")));
-    if (isJpegName(path) || hasJpegSignature(path))
-        return loadJpeg(path, maxPixels);
+    // Only plain files, opened without waiting and read within a limit: a
+    // folder, a device or a pipe chosen by mistake would otherwise be read
+    // without end or block the program.
+    return decode(readPictureFile(path), path, maxPixels);
+}
 
-    QImageReader reader(path);
+QImage decode(const QByteArray &data, const QString &path, qint64 maxPixels)
+{
+    if (isJpegName(path) || hasJpegSignature(data))
+        return decodeJpeg(data, path, maxPixels);
+
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     // Qt's limit is in megabytes of decoded image (4 bytes a pixel).
     reader.setAllocationLimit(int(qMin<qint64>(maxPixels * 4 / (1024 * 1024) + 1, INT_MAX)));

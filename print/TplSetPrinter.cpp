@@ -1,11 +1,13 @@
 #include "TplSetPrinter.h"
 
+#include "FileIo.h"
 #include "Prompter.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -255,7 +257,7 @@ void TplSetPrinter::applyTo(QPrinter &printer) const
     printer.setFullPage(true);
 }
 
-bool TplSetPrinter::SaveSettings(const QString &path)
+bool TplSetPrinter::SaveSettings(const QString &path, QString *reason)
 {
     QString text = SettingsMagic + QLatin1Char('\n');
     const QSizeF mm = m_pageSize.size(QPageSize::Millimeter);
@@ -265,38 +267,43 @@ bool TplSetPrinter::SaveSettings(const QString &path)
     text += QStringLiteral("paperSizeMm=%1x%2\n").arg(mm.width()).arg(mm.height());
     text += QStringLiteral("orientation=%1\n").arg(m_landscape ? QStringLiteral("landscape")
                                                                 : QStringLiteral("portrait"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return fileio::writeFile(path, text.toUtf8(), nullptr, reason);
 }
 
-bool TplSetPrinter::LoadSettings(const QString &path)
+QString TplSetPrinter::unusableSettingsMessage(const QString &path, const QString &reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Ours are a few hundred bytes; bounded, so a device or a huge file in
-    // its place is never read whole.
-    constexpr qint64 kMaxSize = 64 * 1024;
-    if (file.size() > kMaxSize)
-        return false; // not ours
-    const QByteArray bytes = file.read(kMaxSize + 1);
-    file.close();
-    if (bytes.size() > kMaxSize)
-        return false;
+    return QStringLiteral("プリンタ設定ファイルを使用できないため、既定のプリンタと用紙で続けます。\n%1\n（%2）")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+bool TplSetPrinter::LoadSettings(const QString &path) { return loadSettingsFile(path) == Load::Loaded; }
+
+TplSetPrinter::Load TplSetPrinter::loadSettingsFile(const QString &path, QString *reason)
+{
+    auto unusable = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return Load::Unusable;
+    };
+    if (fileio::kindOf(path, false) == fileio::Kind::Missing)
+        return Load::Missing;
+    // Never a FIFO, a device or a folder, never blocking, never read whole
+    // when it is large.
+    QByteArray bytes;
+    QString why;
+    if (!fileio::readRegularFile(path, MaxSettingsBytes, &bytes, &why))
+        return unusable(why);
 
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
     if (decoder.hasError())
-        return false;
+        return unusable(QStringLiteral("文字コードが正しくありません"));
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
     if (lines.isEmpty() || lines.first() != SettingsMagic)
-        return false;
+        return unusable(QStringLiteral("プリンタ設定ファイルではありません"));
 
     QString printer, paperKey, paperName, paperMm, orientationText;
     for (int i = 1; i < lines.size(); ++i) {
@@ -305,7 +312,7 @@ bool TplSetPrinter::LoadSettings(const QString &path)
             continue;
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            return false;
+            return unusable(QStringLiteral("%1 行目が正しくありません").arg(i + 1));
         const QString key = line.left(eq);
         const QString value = line.mid(eq + 1);
         if (key == QLatin1String("printer"))
@@ -324,7 +331,7 @@ bool TplSetPrinter::LoadSettings(const QString &path)
     if (orientationText == QLatin1String("landscape"))
         landscape = true;
     else if (orientationText != QLatin1String("portrait"))
-        return false;
+        return unusable(QStringLiteral("用紙の向き「%1」が正しくありません").arg(orientationText.left(40)));
 
     // A printer that has gone falls back to the default one; the saved
     // paper and orientation still apply.
@@ -344,11 +351,11 @@ bool TplSetPrinter::LoadSettings(const QString &path)
             size = QPageSize(QSizeF(w, h), QPageSize::Millimeter, paperName);
     }
     if (!size || !size->isValid())
-        return false;
+        return unusable(QStringLiteral("用紙「%1」が分かりません").arg((paperName.isEmpty() ? paperKey : paperName).left(40)));
 
     m_printer = usePrinter;
     m_pageSize = *size;
     m_landscape = landscape;
     refreshDeviceValues();
-    return true;
+    return Load::Loaded;
 }

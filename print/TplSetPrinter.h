@@ -38,7 +38,21 @@ public:
 
     // --- the operations the forms rely on ---
     bool LoadSettings(const QString &path);   // false: nothing changed
-    bool SaveSettings(const QString &path);   // atomic replace
+    // Written through a temporary file and moved into place when whole; on
+    // failure *reason says why (Japanese, without the path).
+    bool SaveSettings(const QString &path, QString *reason = nullptr);
+
+    // Loading that tells a missing file (no settings saved yet: the defaults
+    // apply, nothing to say) from one that is there but cannot be used (the
+    // defaults apply too, and the user is told, with *reason). Nothing
+    // changes unless Loaded.
+    enum class Load { Loaded, Missing, Unusable };
+    Load loadSettingsFile(const QString &path, QString *reason = nullptr);
+    // The warning for an unusable file, the same in every form and on the
+    // command line.
+    static QString unusableSettingsMessage(const QString &path, const QString &reason);
+    // Settings files are a few hundred bytes; anything beyond this is not ours.
+    static constexpr qint64 MaxSettingsBytes = 64 * 1024;
     void SetLandscape(bool landscape);
     bool ShowPrinterSetup();                  // through prompter().printerSetup
     int GetDeviceValue(int kind) const;       // kinds 1..10; 0 for others
