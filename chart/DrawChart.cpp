@@ -169,10 +169,13 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
         }
     }
 
-    // Table positions.
-    for (const rec::TablePosition &p : rec::loadTablePositions(in.kanriNo)) {
-        if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol))
+    // Table positions. A table covers cells p and p + 1 of the 20, so p is
+    // held within 1..19 as the table position form shows it.
+    for (rec::TablePosition p : rec::loadTablePositions(in.kanriNo)) {
+        if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol)) {
+            p.tblPos = std::clamp(p.tblPos, 1, 19);
             d.positions[p.tblRow - 1].append(p);
+        }
     }
 
     // Name and honorific samples; only the order of widths matters here.
@@ -191,8 +194,9 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
     QString widestName, widestKeisho;
     qreal nameW = 0, keishoW = 0;
     for (const rec::Attendee &a : attendees) {
-        const QString name = text::trim(a.name);
-        const QString keisho = text::trim(a.keisho);
+        // Measured as they will be drawn: without control characters.
+        const QString name = text::withoutControls(text::trim(a.name));
+        const QString keisho = text::withoutControls(text::trim(a.keisho));
         const qreal nw = widthOf(name);
         if (nw > nameW) {
             nameW = nw;
@@ -342,13 +346,14 @@ private:
         const int hgt = doc.TextHeight(d.sinroSei);
         const int wf = std::max(doc.TextWidth(d.sinroSei), doc.TextWidth(d.sinpuSei));
         doc.TextLeftTop(x0, y0, d.sinroSei);
+        const int ieX = sat(qint64(x0) + wf + 15);
         if (!text::isBlank(d.sinroSei))
-            doc.TextLeftTop(x0 + wf + 15, y0, ie);
-        const int y1 = y0 + hgt + 6;
+            doc.TextLeftTop(ieX, y0, ie);
+        const int y1 = sat(qint64(y0) + hgt + 6);
         doc.TextLeftTop(x0, y1, d.sinpuSei);
         if (!text::isBlank(d.sinpuSei))
-            doc.TextLeftTop(x0 + wf + 15, y1, ie);
-        doc.TextLeftMiddle(x0 + wf + doc.TextWidth(ie) + 35, y1 - 3, d.enTitle);
+            doc.TextLeftTop(ieX, y1, ie);
+        doc.TextLeftMiddle(sat(qint64(x0) + wf + doc.TextWidth(ie) + 35), sat(qint64(y1) - 3), d.enTitle);
 
         // B. Date and venue lines.
         const int xr = dateRight(f);
@@ -358,12 +363,12 @@ private:
             const QString s = chartDate(d.hdate);
             if (!s.isEmpty()) {
                 doc.TextRightTop(xr, y, s);
-                y += doc.TextHeight(s) + 5;
+                y = sat(qint64(y) + doc.TextHeight(s) + 5);
             }
         }
         if (!text::isBlank(in.sikijo1)) {
             doc.TextRightTop(xr, y, in.sikijo1);
-            y += doc.TextHeight(in.sikijo1) + 5;
+            y = sat(qint64(y) + doc.TextHeight(in.sikijo1) + 5);
         }
         if (!text::isBlank(in.sikijo2))
             doc.TextRightTop(xr, y, in.sikijo2);
@@ -403,7 +408,7 @@ private:
         doc.SetFontHeight(hd.headName);
         // Person 1 is centred by the name alone, so the honorific reaches to the right.
         const int w = doc.TextWidth(n == 1 ? p.name : label);
-        const int x = hd.colX[col] + (hd.colW[col] - w) / 2;
+        const int x = sat(hd.colX[col] + (qint64(hd.colW[col]) - w) / 2);
         doc.SetFontHeight(hd.headTitle);
         doc.TextLeftTop(x, hd.title1Y(), p.kata1);
         doc.TextLeftTop(x, hd.title2Y(), p.kata2);
@@ -416,7 +421,7 @@ private:
         // Centred by the regular width although printed bold.
         doc.SetFontHeight(hd.headName);
         const int w = doc.TextWidth(name);
-        const int x = hd.colX[col] + (hd.colW[col] - w) / 2;
+        const int x = sat(hd.colX[col] + (qint64(hd.colW[col]) - w) / 2);
         doc.SetFontHeight(hd.headTitle);
         if (!in.ssPrint)
             doc.TextLeftTop(x, hd.title2Y(), role);
@@ -450,10 +455,27 @@ QString exceptionText(const std::exception &e) { return QString::fromUtf8(e.what
 
 } // namespace
 
+namespace {
+int clampTo(int v, chartrange::Range range) { return std::clamp(v, range.min, range.max); }
+
+// The sizes and offsets held to their track bars' ranges, whoever filled them.
+ChartInputs withinRanges(ChartInputs in)
+{
+    using namespace chartrange;
+    for (int *v : {&in.ensz, &in.hinasz, &in.sekisz, &in.katasz})
+        *v = clampTo(*v, Size);
+    for (int *v : {&in.lpos, &in.rpos, &in.alltpos})
+        *v = clampTo(*v, Offset);
+    in.tblsz = clampTo(in.tblsz, TableSize);
+    in.tblfsz = clampTo(in.tblfsz, FontAdjust);
+    in.sikisz = clampTo(in.sikisz, FontAdjust);
+    return in;
+}
+} // namespace
+
 ChartInputs chartInputsFor(const rec::Reception &r)
 {
     using namespace chartrange;
-    const auto clampTo = [](int v, Range range) { return std::clamp(v, range.min, range.max); };
     const rec::PrintOptions &o = r.print;
     ChartInputs in;
     in.kanriNo = r.kanriNo;
@@ -479,18 +501,24 @@ ChartInputs chartInputsFor(const rec::Reception &r)
     return in;
 }
 
-ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printer, ChartWriteBack *wb)
+ChartResult DrawChart(const ChartInputs &given, TplPrev &doc, TplSetPrinter &printer, ChartWriteBack *wb)
 {
+    const ChartInputs in = withinRanges(given);
     if (wb)
         *wb = ChartWriteBack{};
     installFontSubstitutes();
 
-    // 1, 2. Printer settings and page frame.
-    printer.LoadSettings(rec::printerSettingsPath(in.kanriNo, in.dataFolder));
+    // 1, 2. Printer settings and page frame. A missing file leaves the
+    // defaults as they are; one that is there but unusable is said.
+    QStringList warnings;
+    const QString settings = rec::printerSettingsPath(in.kanriNo, in.dataFolder);
+    QString why;
+    if (printer.loadSettingsFile(settings, &why) == TplSetPrinter::Load::Unusable)
+        warnings << TplSetPrinter::unusableSettingsMessage(settings, why);
     const PageFrame pf = computePageFrame(printer);
     if (printer.GetDeviceValue(1) <= 0 || printer.GetDeviceValue(2) <= 0 || !pf.valid())
         return {ChartStatus::Stopped,
-                QStringLiteral("プリンタの情報が取得できません。\r\nプリンタの設定を確認してください。")};
+                QStringLiteral("プリンタの情報が取得できません。\r\nプリンタの設定を確認してください。"), warnings};
     const Frame f = toFrame(pf);
 
     // 3..7. Reading, all before the document begins.
@@ -498,11 +526,11 @@ ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printe
     try {
         readReception(in, data, wb);
     } catch (const Stop &s) {
-        return {s.status, s.message};
+        return {s.status, s.message, warnings};
     } catch (const DbError &e) {
-        return {ChartStatus::Failed, e.message()};
+        return {ChartStatus::Failed, e.message(), warnings};
     } catch (const std::exception &e) {
-        return {ChartStatus::Failed, exceptionText(e)};
+        return {ChartStatus::Failed, exceptionText(e), warnings};
     }
 
     // 8..13. The page; EndDoc runs however the drawing ends.
@@ -510,15 +538,15 @@ ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printe
     doc.setPrinter(&printer);
     doc.setPageFrame(std::nullopt);
     doc.BeginDoc();
-    ChartResult result{ChartStatus::Done, QString()};
+    ChartResult result{ChartStatus::Done, QString(), warnings};
     try {
         Painter(in, data, f, doc).run();
     } catch (const DbError &e) {
-        result = {ChartStatus::Failed, e.message()};
+        result = {ChartStatus::Failed, e.message(), warnings};
     } catch (const PictureError &e) {
-        result = {ChartStatus::Failed, e.message()};
+        result = {ChartStatus::Failed, e.message(), warnings};
     } catch (const std::exception &e) {
-        result = {ChartStatus::Failed, exceptionText(e)};
+        result = {ChartStatus::Failed, exceptionText(e), warnings};
     }
     doc.EndDoc();
     return result;

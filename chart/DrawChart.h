@@ -10,6 +10,7 @@
 //               It returns the result so the form can close itself after
 //               ChartStatus::NoReception (its close question is asked there).
 #include <QString>
+#include <QStringList>
 
 namespace rec {
 struct Reception;
@@ -88,6 +89,10 @@ struct ChartResult
 {
     ChartStatus status = ChartStatus::Failed;
     QString message; // Japanese text for the box; empty when Done
+    // Said whatever the status: a printer settings file that is there but
+    // cannot be used, so the defaults were taken. kivora-tool prints them;
+    // the print form has said the same when it loaded the settings.
+    QStringList warnings;
     bool ok() const { return status == ChartStatus::Done; }
 };
 

@@ -1,5 +1,7 @@
 #include "TextRules.h"
 
+#include <algorithm>
+
 namespace text {
 
 bool isBlankChar(QChar c) { return c.unicode() <= 32; }
@@ -77,6 +79,19 @@ QString sjisCut(const QString &s, int maxBytes)
         i += units;
     }
     return s.left(i);
+}
+
+QString withoutControls(const QString &s)
+{
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20; };
+    if (std::none_of(s.cbegin(), s.cend(), isControl))
+        return s; // the usual case: shared, no copy
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (!isControl(c))
+            out.append(c);
+    return out;
 }
 
 } // namespace text

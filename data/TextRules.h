@@ -24,4 +24,9 @@ int sjisLength(const QString &s);
 // character or a surrogate pair.
 QString sjisCut(const QString &s, int maxBytes);
 
+// What is drawn of a stored text: the C0 control characters (U+0000 to
+// U+001F; a NUL or a tab that came in with an import) would print as boxes,
+// so they are left out. The stored text itself is never changed.
+QString withoutControls(const QString &s);
+
 } // namespace text

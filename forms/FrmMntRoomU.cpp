@@ -360,7 +360,7 @@ void TFrmMntRoom::loadInput(int n)
     // for another reception, or made and then cancelled, does not carry over.
     const QString plv = printerSettingsPath(n);
     plSetPrinter = TplSetPrinter();
-    if (!(QFileInfo::exists(plv) && plSetPrinter.LoadSettings(plv)))
+    if (!loadPrinterSettings(plv))
         plSetPrinter.SetLandscape(true);
 
     setInputColor(edtKanriNm, Silver);
@@ -426,12 +426,29 @@ void TFrmMntRoom::loadExisting(const rec::Reception &r, int n)
     if (!QFileInfo::exists(printerSettingsPath(n))) {
         // A file we cannot read counts as missing: landscape, as for no file.
         const QString legacy = legacyPrinterSettingsPath(n);
-        if (!(QFileInfo::exists(legacy) && plSetPrinter.LoadSettings(legacy)))
+        if (!loadPrinterSettings(legacy))
             plSetPrinter.SetLandscape(true);
     }
 
     for (int t = 0; t < 5; ++t)
         LoadedTableCounts[size_t(t)] = cmbCol[size_t(t)]->currentIndex();
+}
+
+bool TFrmMntRoom::loadPrinterSettings(const QString &path)
+{
+    // No file yet is the usual case for a new reception; a file that is
+    // there but cannot be used is said before the defaults take its place.
+    QString why;
+    switch (plSetPrinter.loadSettingsFile(path, &why)) {
+    case TplSetPrinter::Load::Loaded:
+        return true;
+    case TplSetPrinter::Load::Unusable:
+        prompter().warning(TplSetPrinter::unusableSettingsMessage(path, why));
+        break;
+    case TplSetPrinter::Load::Missing:
+        break;
+    }
+    return false;
 }
 
 bool TFrmMntRoom::checkOnSet(int)
@@ -563,8 +580,10 @@ void TFrmMntRoom::bbtnExecuteClick()
     // The reception is saved either way; a paper setup that could not be
     // kept is said so, rather than reported as saved.
     const QString plv = printerSettingsPath(n);
-    if (!plSetPrinter.SaveSettings(plv))
-        prompter().warning(QStringLiteral("用紙設定を保存できませんでした。\r\n") + QDir::toNativeSeparators(plv));
+    QString why;
+    if (!plSetPrinter.SaveSettings(plv, &why))
+        prompter().warning(QStringLiteral("用紙設定を保存できませんでした。\r\n%1\r\n（%2）")
+                               .arg(QDir::toNativeSeparators(plv), why));
     if (IsNewReception)
         prompter().information(QStringLiteral("正常に更新されました。"));
     else

@@ -103,6 +103,8 @@ protected:
 private:
     rec::SetupSaveResult writeReception(int n);
     void loadExisting(const rec::Reception &r, int n);
+    // LoadSettings that warns about a file it cannot use; false: not loaded.
+    bool loadPrinterSettings(const QString &path);
     void backToHeader();
 
     QString m_wallPaperFile;

@@ -269,8 +269,12 @@ void TFrmPrint::beforeCancel() { PageControl1->setCurrentIndex(0); }
 
 void TFrmPrint::loadInput(int n)
 {
-    // A missing file keeps the settings the component already has.
-    plSetPrinter.LoadSettings(rec::printerSettingsPath(n));
+    // A missing file keeps the settings the component already has; one that
+    // cannot be used keeps them too, and is said.
+    const QString settings = rec::printerSettingsPath(n);
+    QString why;
+    if (plSetPrinter.loadSettingsFile(settings, &why) == TplSetPrinter::Load::Unusable)
+        prompter().warning(TplSetPrinter::unusableSettingsMessage(settings, why));
     edtTakasago->setText(defaultTakasago());
 
     // No resolution means no printer: the sizes have no value then.

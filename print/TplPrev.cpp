@@ -1,7 +1,9 @@
 #include "TplPrev.h"
 
+#include "FileIo.h"
 #include "Picture.h"
 #include "Prompter.h"
+#include "TextRules.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +18,8 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageWriter>
+#include <QLocale>
 #include <QJsonArray>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -50,6 +54,9 @@ int ceilUnits(double v)
 }
 
 qint64 truncScaled(qint64 dots, int dpi) { return dpi > 0 ? dots * 254 / dpi : 0; }
+
+// Every text entry point draws and measures what is printable of its text.
+QString drawn(const QString &text) { return text::withoutControls(text); }
 
 } // namespace
 
@@ -494,7 +501,7 @@ void TplPrev::DrawCircle(int CX, int CY, int D)
     record(std::move(op));
 }
 
-double TplPrev::textWidthF(const QString &text) const { return m_textCache->width(m_font, text); }
+double TplPrev::textWidthF(const QString &text) const { return m_textCache->width(m_font, drawn(text)); }
 double TplPrev::textHeightF() const { return metricsFor(m_font).cellHeight(); }
 int TplPrev::TextWidth(const QString &text) const { return ceilUnits(textWidthF(text)); }
 int TplPrev::TextHeight(const QString &) const { return ceilUnits(textHeightF()); }
@@ -516,32 +523,40 @@ void TplPrev::recordText(const QString &name, int X, int Y, const QString &text,
     record(std::move(op));
 }
 
-void TplPrev::TextLeftTop(int X, int Y, const QString &text) { recordText(QStringLiteral("TextLeftTop"), X, Y, text, X, Y); }
-
-void TplPrev::TextLeftMiddle(int X, int Y, const QString &text)
+void TplPrev::TextLeftTop(int X, int Y, const QString &raw)
 {
+    recordText(QStringLiteral("TextLeftTop"), X, Y, drawn(raw), X, Y);
+}
+
+void TplPrev::TextLeftMiddle(int X, int Y, const QString &raw)
+{
+    const QString text = drawn(raw);
     recordText(QStringLiteral("TextLeftMiddle"), X, Y, text, X, double(Y) - ceilDiv2(TextHeight(QStringLiteral("Hg"))));
 }
 
-void TplPrev::TextLeftBottom(int X, int Y, const QString &text)
+void TplPrev::TextLeftBottom(int X, int Y, const QString &raw)
 {
+    const QString text = drawn(raw);
     recordText(QStringLiteral("TextLeftBottom"), X, Y, text, X, double(Y) - TextHeight(QStringLiteral("Hg")));
 }
 
-void TplPrev::TextCenterMiddle(int X, int Y, const QString &text)
+void TplPrev::TextCenterMiddle(int X, int Y, const QString &raw)
 {
+    const QString text = drawn(raw);
     recordText(QStringLiteral("TextCenterMiddle"), X, Y, text, double(X) - ceilDiv2(TextWidth(text)),
                double(Y) - ceilDiv2(TextHeight(QStringLiteral("Hg"))));
 }
 
-void TplPrev::TextRightTop(int X, int Y, const QString &text)
+void TplPrev::TextRightTop(int X, int Y, const QString &raw)
 {
+    const QString text = drawn(raw);
     const TextPlan p = m_textCache->plan(m_font, text);
     recordText(QStringLiteral("TextRightTop"), X, Y, text, X - p.overR - p.width - p.overL, Y);
 }
 
-void TplPrev::TextRightBottom(int X, int Y, const QString &text)
+void TplPrev::TextRightBottom(int X, int Y, const QString &raw)
 {
+    const QString text = drawn(raw);
     const TextPlan p = m_textCache->plan(m_font, text);
     recordText(QStringLiteral("TextRightBottom"), X, Y, text, X - p.overR - p.width - p.overL,
                double(Y) - TextHeight(QStringLiteral("Hg")));
@@ -554,8 +569,8 @@ void TplPrev::recordTextInRect(const QString &name, int Left, int Right, int Top
     double left = Left;
     double top = Top;
     if (centred) {
-        left = Left + ((Right - Left) - (p.overL + p.width + p.overR)) / 2.0;
-        top = Top + ((Bottom - Top) - p.cell) / 2.0;
+        left = Left + ((double(Right) - Left) - (p.overL + p.width + p.overR)) / 2.0;
+        top = Top + ((double(Bottom) - Top) - p.cell) / 2.0;
     }
     PrevOp op;
     op.kind = PrevOp::Kind::TextInRect;
@@ -573,13 +588,15 @@ void TplPrev::recordTextInRect(const QString &name, int Left, int Right, int Top
     record(std::move(op));
 }
 
-void TplPrev::TextInRectLeft(int Left, int Right, int Top, int Bottom, const QString &text)
+void TplPrev::TextInRectLeft(int Left, int Right, int Top, int Bottom, const QString &raw)
 {
+    const QString text = drawn(raw);
     recordTextInRect(QStringLiteral("TextInRectLeft"), Left, Right, Top, Bottom, text, false);
 }
 
-void TplPrev::TextInRectMiddle(int Left, int Right, int Top, int Bottom, const QString &text)
+void TplPrev::TextInRectMiddle(int Left, int Right, int Top, int Bottom, const QString &raw)
 {
+    const QString text = drawn(raw);
     recordTextInRect(QStringLiteral("TextInRectMiddle"), Left, Right, Top, Bottom, text, true);
 }
 
@@ -762,13 +779,35 @@ bool TplPrev::savePdf(const QString &path, QString *error) const
     return true;
 }
 
+QSize TplPrev::imageSize(int dpi) const
+{
+    if (dpi <= 0 || !m_frame.valid())
+        return QSize();
+    const qint64 w = qint64(std::ceil(m_frame.PaperW * double(dpi) / 254.0));
+    const qint64 h = qint64(std::ceil(m_frame.PaperH * double(dpi) / 254.0));
+    if (w > INT_MAX || h > INT_MAX)
+        return QSize(INT_MAX, INT_MAX);
+    return QSize(int(w), int(h));
+}
+
+int TplPrev::maxImageDpi() const
+{
+    int dpi = 0;
+    for (int step = 1 << 16; step > 0; step /= 2) {
+        const QSize s = imageSize(dpi + step);
+        if (s.isValid() && qint64(s.width()) * s.height() <= MaxImagePixels)
+            dpi += step;
+    }
+    return dpi;
+}
+
 QImage TplPrev::renderImage(int page, int dpi) const
 {
     if (page < 0 || page >= m_pages.size() || dpi <= 0 || !m_frame.valid())
         return QImage();
-    const qint64 w = qint64(std::ceil(m_frame.PaperW * dpi / 254.0));
-    const qint64 h = qint64(std::ceil(m_frame.PaperH * dpi / 254.0));
-    if (w <= 0 || h <= 0 || w * h > 200'000'000)
+    const QSize size = imageSize(dpi);
+    const qint64 w = size.width(), h = size.height();
+    if (w <= 0 || h <= 0 || w * h > MaxImagePixels)
         return QImage();
     QImage image(int(w), int(h), QImage::Format_RGB32);
     if (image.isNull())
@@ -787,18 +826,36 @@ QImage TplPrev::renderImage(int page, int dpi) const
 
 bool TplPrev::savePng(const QString &path, int page, int dpi, QString *error) const
 {
+    auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (page < 0 || page >= m_pages.size() || !m_frame.valid())
+        return fail(QStringLiteral("画像を作成できません。\n%1 ページ目はありません。").arg(page + 1));
+    const QSize size = imageSize(dpi);
+    if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels)
+        return fail(QStringLiteral("画像を作成できません。\n%1 dpi では %2 × %3 ピクセルになり、上限の %4 ピクセルを超えます"
+                                   "（この用紙では %5 dpi まで）。")
+                        .arg(dpi)
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(QLocale(QLocale::English).toString(MaxImagePixels))
+                        .arg(maxImageDpi()));
     const QImage image = renderImage(page, dpi);
-    if (image.isNull()) {
-        if (error)
-            *error = QStringLiteral("画像を作成できません。");
-        return false;
-    }
-    if (!image.save(path, "PNG")) {
-        if (error)
-            *error = QStringLiteral("PNGファイルを書き込めません。\n%1").arg(path);
-        return false;
-    }
-    return true;
+    if (image.isNull())
+        return fail(QStringLiteral("画像を作成できません（メモリが足りません）。"));
+    // Through a temporary file: a failed write leaves no partial PNG.
+    return fileio::writeFile(
+        path,
+        [&image](QIODevice &out, QString *reason) {
+            QImageWriter writer(&out, "png");
+            if (writer.write(image))
+                return true;
+            *reason = QStringLiteral("PNG を書き出せません（%1）").arg(writer.errorString());
+            return false;
+        },
+        error);
 }
 
 QJsonObject TplPrev::toJson() const

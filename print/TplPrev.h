@@ -163,8 +163,18 @@ public:
     bool renderTo(QPagedPaintDevice &device, QString *error = nullptr) const;
 
     bool savePdf(const QString &path, QString *error = nullptr) const;
+    // Written through a temporary file beside `path`; on failure *error names
+    // the path and the reason, and no file is left behind.
     bool savePng(const QString &path, int page, int dpi, QString *error = nullptr) const;
     QImage renderImage(int page, int dpi) const;
+
+    // Images are made only up to this many pixels (an A3 page at 1200 dpi
+    // would be 278 million, over a gigabyte).
+    static constexpr qint64 MaxImagePixels = 200'000'000;
+    // Pixel size of the page at this resolution, and the highest resolution
+    // that stays within MaxImagePixels.
+    QSize imageSize(int dpi) const;
+    int maxImageDpi() const;
 
     QJsonObject toJson() const;
 

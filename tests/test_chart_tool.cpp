@@ -141,11 +141,11 @@ TEST_F(ChartTool, DemoThenChartAsPngPdfAndJson)
             EXPECT_FALSE(boxes[i].second.intersects(boxes[j].second))
                 << boxes[i].first.toStdString() << " / " << boxes[j].first.toStdString();
 
-    // A reception that does not exist.
+    // A reception that does not exist: said as the forms say it.
     r = tool({QStringLiteral("chart"), QStringLiteral("2"), QStringLiteral("--out"), json, QStringLiteral("--data-folder"),
               folder});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("データ不整合が発生しました。"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("登録されていない管理番号です。"))) << r.err.toStdString();
 }
 
 namespace {

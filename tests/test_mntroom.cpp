@@ -519,9 +519,13 @@ TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
     scripted().clear();
     setNumber(*form, 14, QStringLiteral("書けない設定"));
     pressUpdate(*form);
+    // (A folder in place of the file is said when the number is set, too.)
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")),
-              QStringList{QStringLiteral("用紙設定を保存できませんでした。\r\n")
-                          + QDir::toNativeSeparators(dataFolder() + QStringLiteral("PlPrint14.plv"))});
+              (QStringList{TplSetPrinter::unusableSettingsMessage(dataFolder() + QStringLiteral("PlPrint14.plv"),
+                                                                   QStringLiteral("フォルダです")),
+                           QStringLiteral("用紙設定を保存できませんでした。\r\n")
+                               + QDir::toNativeSeparators(dataFolder() + QStringLiteral("PlPrint14.plv"))
+                               + QStringLiteral("\r\n（フォルダです）")}));
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{DoneNew});
     EXPECT_EQ(rows(QStringLiteral("D_HED"), 14), 1);
 }

@@ -9,9 +9,12 @@
 #include "TplSetPrinter.h"
 #include "UntDM.h"
 
+#include "FileIo.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QLocale>
 #include <QTextStream>
 
 #include <algorithm>
@@ -28,6 +31,21 @@ QString folderWithSeparator(QString folder)
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+// A multi-line message as lines on stderr.
+void errLines(const QString &message)
+{
+    QString m = message;
+    m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    err(m);
+}
+
+// A database error while reading, with the file it came from.
+QString databaseError(const QString &folder, const QString &why)
+{
+    return QStringLiteral("データベースを読み込めません。\n%1\n（%2）")
+        .arg(QDir::toNativeSeparators(folder + QStringLiteral("kivora.mdb")), why);
 }
 
 // Opens the database of a data folder as the shared connection.
@@ -214,12 +232,7 @@ int chartUsage()
 // Writes the JSON recording of a document; the file appears only when whole.
 bool writeJson(const TplPrev &doc, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)
-        && file.write(QJsonDocument(doc.toJson()).toJson(QJsonDocument::Indented)) >= 0 && file.commit())
-        return true;
-    *error = QStringLiteral("ファイルを書き込めません。\n%1").arg(path);
-    return false;
+    return fileio::writeFile(path, QJsonDocument(doc.toJson()).toJson(QJsonDocument::Indented), error);
 }
 
 } // namespace
@@ -285,7 +298,7 @@ int cmdDemo(const QStringList &args)
         }
         writeDemo(kanriNo);
     } catch (const DbError &e) {
-        err(e.message());
+        errLines(databaseError(folder, e.message()));
         setDmMAIN(nullptr);
         return 1;
     }
@@ -295,8 +308,11 @@ int cmdDemo(const QStringList &args)
     TplSetPrinter printer;
     printer.setPaperName(QStringLiteral("A3"));
     printer.SetLandscape(true);
-    if (!printer.SaveSettings(rec::printerSettingsPath(kanriNo, folder)))
-        err(QStringLiteral("プリンタ設定ファイルを書き込めませんでした。"));
+    const QString settings = rec::printerSettingsPath(kanriNo, folder);
+    QString why;
+    if (!printer.SaveSettings(settings, &why))
+        errLines(QStringLiteral("プリンタ設定ファイルを書き込めませんでした。\n%1\n（%2）")
+                     .arg(QDir::toNativeSeparators(settings), why));
     out(QStringLiteral("デモの披露宴を管理番号 1 に登録しました（出席者 60 名）。"));
     return 0;
 }
@@ -304,7 +320,9 @@ int cmdDemo(const QStringList &args)
 QString chartUsageLine()
 {
     return QStringLiteral("使い方: kivora-tool chart 管理番号 --out ファイル.pdf|ファイル.png [--ops ファイル.json] [--dpi N]"
-                          " [--takasago 文字] [--no-couple-titles] [--data-folder DIR]");
+                          " [--takasago 文字] [--no-couple-titles] [--data-folder DIR]"
+                          "（--dpi は 10～1200。PNG は %1 ピクセルまでで、A3 では 1000 dpi まで）")
+        .arg(QLocale(QLocale::English).toString(TplPrev::MaxImagePixels));
 }
 
 int cmdChart(const QStringList &args)
@@ -316,7 +334,7 @@ int cmdChart(const QStringList &args)
     if (!ok || kanriNo < 1 || kanriNo > 99999999)
         return chartUsage();
     QString folder;
-    QString outPath;
+    std::optional<QString> outArg;
     QString opsPath;
     std::optional<QString> takasago;
     bool noCoupleTitles = false;
@@ -327,7 +345,7 @@ int cmdChart(const QStringList &args)
         if (a == QLatin1String("--data-folder") && hasValue) {
             folder = args[++i];
         } else if (a == QLatin1String("--out") && hasValue) {
-            outPath = args[++i];
+            outArg = args[++i];
         } else if (a == QLatin1String("--ops") && hasValue) {
             opsPath = args[++i];
         } else if (a == QLatin1String("--takasago") && hasValue) {
@@ -345,8 +363,17 @@ int cmdChart(const QStringList &args)
     if (folder.isEmpty())
         folder = DataFolder();
     folder = folderWithSeparator(folder);
-    if (outPath.isEmpty())
-        outPath = QStringLiteral("chart%1.png").arg(kanriNo);
+    // Without --out the chart goes to chartN.png here; an empty name given on
+    // purpose (an unset variable in a script) is an error, not that default.
+    if (outArg && outArg->isEmpty()) {
+        err(QStringLiteral("--out のファイル名が空です。"));
+        return chartUsage();
+    }
+    if (!opsPath.isNull() && opsPath.isEmpty()) {
+        err(QStringLiteral("--ops のファイル名が空です。"));
+        return chartUsage();
+    }
+    const QString outPath = outArg ? *outArg : QStringLiteral("chart%1.png").arg(kanriNo);
     // --out FILE.json is the shorthand for a recording alone.
     const QString ext = QFileInfo(outPath).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("pdf") && ext != QLatin1String("json"))
@@ -363,10 +390,16 @@ int cmdChart(const QStringList &args)
     in.kanriNo = kanriNo;
     in.takasago = defaultTakasago();
     try {
-        if (const std::optional<rec::Reception> r = rec::loadReception(kanriNo))
-            in = chartInputsFor(*r);
+        const std::optional<rec::Reception> r = rec::loadReception(kanriNo);
+        if (!r) {
+            // As the forms say it for a number that is not registered.
+            err(QStringLiteral("登録されていない管理番号です。（管理番号 %1）").arg(kanriNo));
+            setDmMAIN(nullptr);
+            return 1;
+        }
+        in = chartInputsFor(*r);
     } catch (const DbError &e) {
-        err(e.message());
+        errLines(databaseError(folder, e.message()));
         setDmMAIN(nullptr);
         return 1;
     }
@@ -379,8 +412,14 @@ int cmdChart(const QStringList &args)
     TplSetPrinter printer;
     const ChartResult r = DrawChart(in, doc, printer);
     setDmMAIN(nullptr);
+    for (const QString &w : r.warnings)
+        errLines(QStringLiteral("警告: ") + w);
+    if (r.status == ChartStatus::NoReception) { // deleted meanwhile
+        err(QStringLiteral("登録されていない管理番号です。（管理番号 %1）").arg(kanriNo));
+        return 1;
+    }
     if (!r.ok()) {
-        err(r.message);
+        errLines(r.message);
         return 1;
     }
 
@@ -395,7 +434,7 @@ int cmdChart(const QStringList &args)
     if (written && !opsPath.isEmpty())
         written = writeJson(doc, opsPath, &error);
     if (!written) {
-        err(error);
+        errLines(error);
         return 1;
     }
     out(outPath);

@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "UntDM.h"
 
+#include <QDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -117,7 +118,8 @@ int cmdImport(const QStringList &args)
         r = csv::importAttendees(request, *text);
     } catch (const DbError &e) {
         setDmMAIN(nullptr);
-        err(e.message());
+        err(QStringLiteral("データベースの書き込みに失敗しました。\n%1\n（%2）")
+                .arg(QDir::toNativeSeparators(folder + QStringLiteral("kivora.mdb")), e.message()));
         err(QStringLiteral("取り込めませんでした。出席者は変更されていません。"));
         return 1;
     }
