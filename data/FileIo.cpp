@@ -94,6 +94,13 @@ Kind platformKind(const QString &path, bool followLinks)
 // open handle that it is a regular file (the path may have changed meanwhile).
 bool platformOpenRegular(const QString &path, QFile &file, qint64 *size, QString *reason)
 {
+    // A file that claims to be empty is not even opened: the system's own
+    // files that only look regular (/proc/kmsg) may do things on open or read.
+    struct stat before{};
+    if (::stat(QFile::encodeName(path).constData(), &before) == 0 && S_ISREG(before.st_mode) && before.st_size == 0) {
+        *size = 0;
+        return true;
+    }
     errno = 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -324,7 +331,7 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *data, QSt
     qint64 size = 0;
     if (!platformOpenRegular(path, file, &size, &why))
         return fail(why);
-    if (size == 0) {
+    if (size == 0) { // not read (and on Unix not even opened)
         if (empty == Empty::Refused)
             return fail(QStringLiteral("ファイルが空です"));
         if (data)

@@ -136,7 +136,7 @@ TEST_F(PrintSettingsTest, MissingDamagedOrForeignFileChangesNothing)
                             + "\npaper=A4\norientation=portrait\n";
     const struct { const char *what; QByteArray bytes; } cases[] = {
         {"empty", QByteArray()},
-        {"foreign binary", QByteArray("\x50\x4b\x03\x04\x00\x00\xff\xfe garbage", 18)},
+        {"foreign binary", QByteArray("\x50\x4b\x03\x04\x00\x00\xff\xfe garbage", 16)},
         {"other magic", "OtherProgram 1\npaper=A4\norientation=portrait\n"},
         {"later version", "KivoraPrinterSettings 2\npaper=A4\norientation=portrait\n"},
         {"bad orientation", "KivoraPrinterSettings 1\npaper=A4\norientation=sideways\n"},
