@@ -151,8 +151,11 @@ public:
     // Valid until the next call.
     Table &table(const QFont &ref, const QRawFont &raw)
     {
-        Key key{ref.families().value(0), ref.bold(), ref.italic(), raw.familyName(), raw.styleName(),
-                raw.weight(), int(raw.style())};
+        // Faces are told apart by their font engine (what QRawFont compares
+        // and hashes), not by their names: the engine Qt falls back on for
+        // characters no font has carries no family name, and asking for it
+        // reads the first entry of an empty list inside Qt 6.4.
+        Key key{ref.families().value(0), ref.bold(), ref.italic(), raw};
         if (m_faces.size() >= kMaxFaces && !m_faces.contains(key))
             m_faces.clear();
         return m_faces[key];
@@ -174,18 +177,14 @@ private:
         QString face;
         bool bold = false;
         bool italic = false;
-        QString runFamily;
-        QString runStyle;
-        int weight = 0;
-        int style = 0;
+        QRawFont run; // holds its engine while the key is kept
         bool operator==(const Key &o) const
         {
-            return bold == o.bold && italic == o.italic && weight == o.weight && style == o.style && face == o.face
-                && runFamily == o.runFamily && runStyle == o.runStyle;
+            return bold == o.bold && italic == o.italic && face == o.face && run == o.run;
         }
         friend size_t qHash(const Key &k, size_t seed = 0)
         {
-            return qHashMulti(seed, k.face, k.bold, k.italic, k.runFamily, k.runStyle, k.weight, k.style);
+            return qHashMulti(seed, k.face, k.bold, k.italic, k.run);
         }
     };
     static constexpr qsizetype kMaxFaces = 32;

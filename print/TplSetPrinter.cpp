@@ -272,7 +272,7 @@ bool TplSetPrinter::SaveSettings(const QString &path, QString *reason)
 
 QString TplSetPrinter::unusableSettingsMessage(const QString &path, const QString &reason)
 {
-    return QStringLiteral("プリンタ設定ファイルを使用できないため、既定のプリンタと用紙で続けます。\n%1\n（%2）")
+    return QStringLiteral("プリンタ設定ファイルを使用できません。\n既定のプリンタと用紙で続けます。\n%1\n（%2）")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
@@ -293,7 +293,18 @@ TplSetPrinter::Load TplSetPrinter::loadSettingsFile(const QString &path, QString
     QString why;
     if (!fileio::readRegularFile(path, MaxSettingsBytes, &bytes, &why))
         return unusable(why);
+    return loadSettingsData(bytes, reason);
+}
 
+TplSetPrinter::Load TplSetPrinter::loadSettingsData(const QByteArray &bytes, QString *reason)
+{
+    auto unusable = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return Load::Unusable;
+    };
+    if (bytes.size() > MaxSettingsBytes)
+        return unusable(QStringLiteral("ファイルが大きすぎます（%1 バイトまで）").arg(MaxSettingsBytes));
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
     if (decoder.hasError())

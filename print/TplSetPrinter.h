@@ -3,6 +3,7 @@
 // a small settings file of our own. When the system offers no printer, a
 // built-in PDF printer (1200 dpi, whole sheet printable) stands in, so the
 // device values are always real.
+#include <QByteArray>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     // changes unless Loaded.
     enum class Load { Loaded, Missing, Unusable };
     Load loadSettingsFile(const QString &path, QString *reason = nullptr);
+    // The same from the file's bytes (never Missing).
+    Load loadSettingsData(const QByteArray &bytes, QString *reason = nullptr);
     // The warning for an unusable file, the same in every form and on the
     // command line.
     static QString unusableSettingsMessage(const QString &path, const QString &reason);

@@ -637,3 +637,28 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
     }
 }
 #endif
+
+// ---------------------------------------------------------------- findings of the fuzzers
+
+// fuzz_chart: a venue line with a Syriac letter under a font name of NULs and
+// noise. The letter comes from a fallback font whose engine has no family
+// name, and asking the glyph run's raw font for it crashed inside Qt.
+TEST(HostileFindings, TextFromAFallbackFontWithoutAFamilyName)
+{
+    const QString face = QString::fromUtf8(QByteArray::fromHex(
+        "0000000000000000000000000000000000160000000000efbfbdefbfbd48efbfbdefbfbdefbfbd5befbfbd40efbfbd444648534d696e"));
+    const QString venue = QString::fromUtf8(QByteArray::fromHex(
+        "efbfbdefbfbd2476427c7220efbfbdefbfbd610defbfbd1b41efbfbd5eefbfbd6c6b2071381725ceb92c2504efbfbdefbfbd38efbfbdefbfbddca8efbfbd5aefbfbd"));
+    for (const QString &f : {face, TplPrev::DefaultFace}) {
+        TplPrev d;
+        d.setPageFrame(PageFrame{2970, 2100, 2970, 2100, 0, 0, 0, 2970});
+        d.BeginDoc();
+        d.SetFontName(f);
+        d.SetFontHeight(40);
+        d.TextRightTop(2900, 100, venue);
+        d.TextRightTop(2900, 200, QStringLiteral("ܨ"));
+        d.EndDoc();
+        ASSERT_EQ(d.page(0).size(), 2);
+        EXPECT_GT(d.TextWidth(venue), 0);
+    }
+}

@@ -104,7 +104,7 @@ TEST_F(HostileTool, MessagesSayWhatIsWrongAndWhere)
     }
     r = chart({QStringLiteral("--out"), out + QStringLiteral("/w.json")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("警告: プリンタ設定ファイルを使用できない"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("警告: プリンタ設定ファイルを使用できません。"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(plv))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("プリンタ設定ファイルではありません"))) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("/w.json")).size() > 0);
