@@ -93,16 +93,15 @@ TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &ca
     actZoomIn = add(QStringLiteral("拡大"), "actZoomIn", [this] { zoomIn(); }, QKeySequence::ZoomIn);
     actWholePage = add(QStringLiteral("ページ全体"), "actWholePage", [this] { fitWholePage(); });
     actPageWidth = add(QStringLiteral("ページ幅"), "actPageWidth", [this] { fitPageWidth(); });
-    QAction *navSep = toolBar->addSeparator();
+    toolBar->addSeparator();
+    // The page buttons stay for a single page too (disabled then), so the
+    // tool bar keeps its layout for every document.
     actFirst = add(QStringLiteral("先頭ページ"), "actFirst", [this] { firstPage(); }, QKeySequence(Qt::Key_Home));
     actPrev = add(QStringLiteral("前ページ"), "actPrev", [this] { previousPage(); }, QKeySequence(Qt::Key_PageUp));
     actNext = add(QStringLiteral("次ページ"), "actNext", [this] { nextPage(); }, QKeySequence(Qt::Key_PageDown));
     actLast = add(QStringLiteral("最終ページ"), "actLast", [this] { lastPage(); }, QKeySequence(Qt::Key_End));
     toolBar->addSeparator();
     actClose = add(QStringLiteral("閉じる"), "actClose", [this] { reject(); });
-    const bool many = m_doc.pageCount() > 1;
-    for (QAction *a : {navSep, actFirst, actPrev, actNext, actLast})
-        a->setVisible(many);
 
     pageView = new PreviewPageWidget(m_doc);
     pageView->setObjectName(QStringLiteral("pageView"));
