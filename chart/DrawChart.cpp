@@ -529,7 +529,7 @@ ChartResult PrintChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &print
     const ChartResult r = DrawChart(in, doc, printer, wb);
     switch (r.status) {
     case ChartStatus::Done:
-        doc.setTitle(QStringLiteral("席辞表印刷"));
+        doc.setTitle(QStringLiteral("席次表印刷"));
         doc.ShowPreview();
         break;
     case ChartStatus::NoReception:

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-const QString TFrmPrint::PreviewCaption = QStringLiteral("席辞表印刷");
+const QString TFrmPrint::PreviewCaption = QStringLiteral("席次表印刷");
 
 TPrintRadioGroup::TPrintRadioGroup(const QString &name, const QString &caption, const QStringList &items,
                                    QWidget *parent)
