@@ -62,3 +62,8 @@ void QtPrompter::showPreview(TplPrev &doc, TplSetPrinter *printer, const QString
 {
     execPreviewWindow(owner(), doc, printer, caption);
 }
+
+void QtPrompter::showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName)
+{
+    execPreviewWindow(owner(), doc, printer, caption, pdfName);
+}
