@@ -58,6 +58,25 @@ void ScriptedPrompter::showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const
         onPreview(doc, printer, caption);
 }
 
+namespace {
+class ScriptedProgress : public ProgressWindow
+{
+public:
+    ScriptedProgress(std::function<bool(int, int)> answer, int total) : m_answer(std::move(answer)), m_total(total) {}
+    bool setProgress(int done) override { return !m_answer || m_answer(done, m_total); }
+
+private:
+    std::function<bool(int, int)> m_answer;
+    int m_total;
+};
+} // namespace
+
+std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(const QString &text, int total)
+{
+    asked.append({QStringLiteral("progress"), text});
+    return std::make_unique<ScriptedProgress>(onProgress, total);
+}
+
 QStringList ScriptedPrompter::texts(const QString &kind) const
 {
     QStringList out;
@@ -84,4 +103,5 @@ void ScriptedPrompter::clear()
     saveStarts.clear();
     onPrinterSetup = nullptr;
     onPreview = nullptr;
+    onProgress = nullptr;
 }
