@@ -110,7 +110,8 @@ TEST_F(PrintUiTest, PreviewOpensMaximisedWithTheCallersTitle)
         EXPECT_EQ(f->windowTitle(), QStringLiteral("席辞表印刷"));
         EXPECT_TRUE(f->windowState() & Qt::WindowMaximized);
         EXPECT_EQ(f->zoomMode(), TplPrevForm::ZoomMode::WholePage);
-        EXPECT_FALSE(f->actNext->isVisible()) << "one page: no page buttons";
+        EXPECT_TRUE(f->actNext->isVisible()) << "one page: the page buttons stay in place";
+        EXPECT_FALSE(f->actNext->isEnabled()) << "one page: nowhere to go";
         f->actClose->trigger();
     });
     execPreviewWindow(nullptr, doc, &printer, QStringLiteral("席辞表印刷"));
