@@ -1,5 +1,6 @@
 #include "FrmInpMenberU.h"
 
+#include "DbFailure.h"
 #include "FrmSrcKanriU.h"
 #include "Prompter.h"
 #include "Records.h"
@@ -403,7 +404,10 @@ void TFrmInpMenber::bbtnUpdateClick()
         } catch (const DbError &e) {
             progress.reset();
             wait.restore();
-            prompter().error(QStringLiteral("その他ＤＢオープンエラー\r\n%1\r\n出席者は変更されていません。").arg(e.message()));
+            // The cause in words when SQLite's code names one, else its own text.
+            const QString cause = dbfail::causeText(e.code());
+            prompter().error(QStringLiteral("その他ＤＢオープンエラー\r\n%1\r\n出席者は変更されていません。")
+                                 .arg(cause.isEmpty() ? e.message() : cause));
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "FrmPrintU.h"
 
 #include "ByteLimit.h"
+#include "DbFailure.h"
 #include "DrawChart.h"
 #include "Prompter.h"
 #include "Records.h"
@@ -311,7 +312,7 @@ void TFrmPrint::loadInput(int n)
 
 QWidget *TFrmPrint::focusAfterSet() const { return rdgLayout->focusTarget(); }
 
-bool TFrmPrint::updateOptions(int n)
+bool TFrmPrint::updateOptions(int n, int *errorCode)
 {
     const auto orBlank = [](const QString &s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
     rec::PrintOptions o;
@@ -333,7 +334,8 @@ bool TFrmPrint::updateOptions(int n)
     o.sikisz = trkSiki->value();
     try {
         rec::updatePrintOptions(n, o);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        *errorCode = e.code();
         return false;
     }
     return true;
@@ -388,8 +390,9 @@ void TFrmPrint::bbtnExecuteClick()
     if (!prompter().question(QStringLiteral("印刷します。\r\nよろしいですか？")))
         return;
 
-    if (!updateOptions(n))
-        prompter().error(QStringLiteral("席次表テーブル情報更新エラー"));
+    int code = 0;
+    if (!updateOptions(n, &code))
+        prompter().error(dbfail::withCause(QStringLiteral("席次表テーブル情報更新エラー"), code));
     // Drawn also after a failed update, with the stored options where the run takes them.
     drawChart(n);
 

@@ -1,6 +1,7 @@
 #include "FrmSetMenberU.h"
 
 #include "ByteLimit.h"
+#include "DbFailure.h"
 #include "Prompter.h"
 #include "Records.h"
 #include "UntDM.h"
@@ -532,9 +533,9 @@ void TFrmSetMenber::bbtnExecuteClick()
     HourGlass cursor;
     try {
         writeList(kanriNo());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         cursor.restore();
-        prompter().error(QStringLiteral("出席者情報書込みエラー"));
+        prompter().error(dbfail::withCause(QStringLiteral("出席者情報書込みエラー"), e));
         close();
         return;
     }

@@ -1,6 +1,7 @@
 #include "FrmSetTblManU.h"
 
 #include "ByteLimit.h"
+#include "DbFailure.h"
 #include "Prompter.h"
 #include "Records.h"
 #include "TNumberEdit.h"
@@ -626,10 +627,10 @@ void TFrmSetTblMan::bbtnExecuteClick()
     HourGlass cursor;
     try {
         rec::saveSeating(kanriNo(), seat::namesToStore(m_names, m_layout), seat::seatsToStore(m_board.seats));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Names and seats are written in one transaction: nothing of it stays.
         cursor.restore();
-        prompter().error(QStringLiteral("書込みエラー"));
+        prompter().error(dbfail::withCause(QStringLiteral("書込みエラー"), e));
         close();
         return;
     }

@@ -1,5 +1,6 @@
 #include "KivoraApplication.h"
 
+#include "DbFailure.h"
 #include "Prompter.h"
 #include "UntDM.h"
 
@@ -43,7 +44,7 @@ void installJapanese(QCoreApplication &app)
 void reportUncaught(const std::exception &e)
 {
     const auto *db = dynamic_cast<const DbError *>(&e);
-    const QString text = db ? db->message() : QString::fromLocal8Bit(e.what());
+    const QString text = db ? dbfail::withCause(db->message(), *db) : QString::fromLocal8Bit(e.what());
     try {
         prompter().error(text);
     } catch (...) {
