@@ -69,6 +69,7 @@ struct ChartData
     QString nameSample;
     QString keishoSample;
     HeadTable head;
+    QList<chart::MisplacedGuest> misplaced;
 };
 
 bool inSlotRange(int v) { return v >= 1 && v <= 5; }
@@ -158,7 +159,8 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
 
     // Table names.
     int sampleBytes = text::sjisLength(d.tableNameSample);
-    for (const rec::TableName &n : rec::loadTableNames(in.kanriNo)) {
+    const QList<rec::TableName> names = rec::loadTableNames(in.kanriNo);
+    for (const rec::TableName &n : names) {
         if (!inSlotRange(n.tblRow) || !inSlotRange(n.tblCol))
             continue;
         d.tbl[n.tblRow - 1][n.tblCol - 1].name = n.tblNm;
@@ -170,10 +172,12 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
     }
 
     // Table positions.
-    for (const rec::TablePosition &p : rec::loadTablePositions(in.kanriNo)) {
+    const QList<rec::TablePosition> positions = rec::loadTablePositions(in.kanriNo);
+    for (const rec::TablePosition &p : positions) {
         if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol))
             d.positions[p.tblRow - 1].append(p);
     }
+    d.misplaced = chart::misplacedGuests(r, attendees, names, positions);
 
     // Name and honorific samples; only the order of widths matters here.
     QFont screen(d.font.isEmpty() ? TplPrev::DefaultFace : d.font);
@@ -240,6 +244,9 @@ public:
         titleBlock(nf);
         headTable(nf);
     }
+
+    // The height guests' names were drawn at; 0 when nobody was drawn.
+    int guestNameFont = 0;
 
 private:
     void background()
@@ -311,6 +318,7 @@ private:
                     const int k = s == 0 ? slot.left : slot.right;
                     if (k <= 0)
                         continue; // nobody to draw
+                    guestNameFont = nf.nameFont;
                     const Span span = nameBlock(s, slot.x, nameW, g.tableSize, in.lpos, in.rpos);
                     int y = firstTop(d.longTables, d.layout, t, k, g);
                     for (const rec::Attendee &a : d.seated[t - 1][c - 1][size_t(s)]) {
@@ -511,8 +519,11 @@ ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printe
     doc.setPageFrame(std::nullopt);
     doc.BeginDoc();
     ChartResult result{ChartStatus::Done, QString()};
+    result.misplaced = data.misplaced;
     try {
-        Painter(in, data, f, doc).run();
+        Painter painter(in, data, f, doc);
+        painter.run();
+        result.nameFont = painter.guestNameFont;
     } catch (const DbError &e) {
         result = {ChartStatus::Failed, e.message()};
     } catch (const PictureError &e) {
@@ -535,6 +546,10 @@ ChartResult PrintChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &print
     const ChartResult r = DrawChart(in, doc, printer, wb);
     switch (r.status) {
     case ChartStatus::Done: {
+        // Nobody is left off a chart without a word.
+        if (const QString left = r.notPrinted(20);
+            !left.isEmpty() && !prompter().question(left + QStringLiteral("\r\n\r\nこのまま印刷しますか？")))
+            break;
         doc.setTitle(QStringLiteral("席次表印刷"));
         QString kanriNm;
         try {

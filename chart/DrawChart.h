@@ -9,6 +9,8 @@
 //               through prompter() and, on success, the preview window.
 //               It returns the result so the form can close itself after
 //               ChartStatus::NoReception (its close question is asked there).
+#include "ChartPlacement.h"
+
 #include <QString>
 
 namespace rec {
@@ -86,9 +88,19 @@ enum class ChartStatus {
 
 struct ChartResult
 {
+    ChartResult() = default;
+    ChartResult(ChartStatus s, const QString &m) : status(s), message(m) {}
+
     ChartStatus status = ChartStatus::Failed;
     QString message; // Japanese text for the box; empty when Done
     bool ok() const { return status == ChartStatus::Done; }
+    // Done: the guests the page could not place, and the height of the
+    // guests' names (page units; 0 when no guest was drawn).
+    QList<chart::MisplacedGuest> misplaced;
+    int nameFont = 0;
+    // What the page leaves out, for the user (chart::notPrintedText); empty
+    // when every guest is placed and readable.
+    QString notPrinted(int maxLines = -1) const { return chart::notPrintedText(misplaced, nameFont, maxLines); }
 };
 
 // The file name the preview proposes for a reception's chart:
@@ -107,6 +119,8 @@ ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printe
                       ChartWriteBack *wb = nullptr);
 
 // DrawChart plus its messages and the preview window (step 14), all through
-// prompter(): NoReception and Stopped as a warning, Failed as an error.
+// prompter(): NoReception and Stopped as a warning, Failed as an error. When
+// the page leaves guests out (or their names are too small to read), the
+// question lists them first; No closes the document without a preview.
 ChartResult PrintChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printer,
                        ChartWriteBack *wb = nullptr);

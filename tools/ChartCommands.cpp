@@ -383,6 +383,9 @@ int cmdChart(const QStringList &args)
         err(r.message);
         return 1;
     }
+    // Guests the page leaves out are said; the chart is still written.
+    if (const QString left = r.notPrinted(); !left.isEmpty())
+        err(QString(left).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     QString error;
     bool written = false;
