@@ -1,6 +1,7 @@
 // kivora-tool: installing the data folder and working without a window.
 #include "Installer.h"
 #include "DataFolder.h"
+#include "BackupCommands.h"
 #include "ChartCommands.h"
 #include "ImportCommand.h"
 
@@ -24,6 +25,8 @@ void usage()
     err(QStringLiteral("        kivora-tool demo [--data-folder DIR] [--replace]"));
     err(QStringLiteral("        ") + chartUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + importUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + backupUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + restoreUsageLine().mid(QStringLiteral("使い方: ").size()));
 }
 
 int cmdInit(const QStringList &args)
@@ -78,6 +81,10 @@ int main(int argc, char **argv)
         return cmdChart(args);
     if (command == QLatin1String("import"))
         return cmdImport(args);
+    if (command == QLatin1String("backup"))
+        return cmdBackup(args);
+    if (command == QLatin1String("restore"))
+        return cmdRestore(args);
     usage();
     return 2;
 }
