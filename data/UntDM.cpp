@@ -107,9 +107,12 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
             } else {
                 probe.finish();
                 // A write that touches no row still needs a writable file:
-                // SQLite refuses it at once when the file is read-only.
+                // SQLite refuses it at once when the file is read-only. Not
+                // waited for: another program writing means it is writable.
+                probe.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
                 if (!probe.exec(QStringLiteral("DELETE FROM M_SYSTEM WHERE 0 = 1")))
                     m_readOnly = dbfail::primary(dbfail::codeOf(probe.lastError())) == dbfail::ReadOnly;
+                probe.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
                 probe.finish();
             }
         }

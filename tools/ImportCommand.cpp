@@ -2,6 +2,7 @@
 
 #include "CsvImport.h"
 #include "DataFolder.h"
+#include "DbFailure.h"
 #include "UntDM.h"
 
 #include <QTextStream>
@@ -117,7 +118,7 @@ int cmdImport(const QStringList &args)
         r = csv::importAttendees(request, *text);
     } catch (const DbError &e) {
         setDmMAIN(nullptr);
-        err(e.message());
+        err(dbfail::withCause(e.message(), e).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         err(QStringLiteral("取り込めませんでした。出席者は変更されていません。"));
         return 1;
     }
