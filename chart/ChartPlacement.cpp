@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <tuple>
 
 namespace chart {
 
@@ -103,21 +104,39 @@ QList<MisplacedGuest> misplacedGuests(int kanriNo)
                            rec::loadTablePositions(kanriNo));
 }
 
-QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int maxLines)
+QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int maxNames)
 {
     QStringList lines;
     if (!guests.isEmpty()) {
         lines << QStringLiteral("次の出席者は印刷されません：");
-        const qsizetype shown = maxLines < 0 ? guests.size() : std::min<qsizetype>(guests.size(), maxLines);
-        for (qsizetype i = 0; i < shown; ++i) {
-            const MisplacedGuest &m = guests[i];
-            QString name = text::trim(m.guest.name);
-            if (name.isEmpty())
-                name = QStringLiteral("（名前なし・番号%1）").arg(m.guest.kjnNo);
-            lines << QStringLiteral("　%1（%2）：%3").arg(name, tableLabel(m.guest, m.tableName), reason(m.why));
+        // One heading per table and reason, its guests on the line below.
+        QList<const MisplacedGuest *> order;
+        for (const MisplacedGuest &m : guests)
+            order << &m;
+        std::stable_sort(order.begin(), order.end(), [](const MisplacedGuest *a, const MisplacedGuest *b) {
+            return std::tuple(a->guest.tblRow, a->guest.tblCol, int(a->why))
+                   < std::tuple(b->guest.tblRow, b->guest.tblCol, int(b->why));
+        });
+        qsizetype shown = 0;
+        for (qsizetype i = 0; i < order.size() && (maxNames < 0 || shown < maxNames);) {
+            const MisplacedGuest &head = *order[i];
+            QStringList names;
+            for (; i < order.size() && order[i]->guest.tblRow == head.guest.tblRow && order[i]->guest.tblCol == head.guest.tblCol
+                   && order[i]->why == head.why;
+                 ++i) {
+                if (maxNames >= 0 && shown >= maxNames)
+                    break;
+                QString name = text::trim(order[i]->guest.name);
+                if (name.isEmpty())
+                    name = QStringLiteral("（名前なし・番号%1）").arg(order[i]->guest.kjnNo);
+                names << name;
+                ++shown;
+            }
+            lines << QStringLiteral("%1：%2").arg(tableLabel(head.guest, head.tableName), reason(head.why));
+            lines << QStringLiteral("　") + names.join(QStringLiteral("、"));
         }
         if (shown < guests.size())
-            lines << QStringLiteral("　ほか %1 名").arg(guests.size() - shown);
+            lines << QStringLiteral("ほか %1 名").arg(guests.size() - shown);
     }
     if (nameFont > 0 && nameFont < MinNameHeight)
         lines << QStringLiteral("出席者名の文字の高さが2mm未満（%1mm）になり、読めない大きさで印刷されます。")

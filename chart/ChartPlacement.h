@@ -35,10 +35,11 @@ QList<MisplacedGuest> misplacedGuests(const rec::Reception &r, const QList<rec::
 // The same from the records of reception n (shared connection).
 QList<MisplacedGuest> misplacedGuests(int kanriNo);
 
-// What the chart leaves out, for the user: "次の出席者は印刷されません：" and
-// one line per guest with his table and the reason, at most maxLines of them
-// (the rest counted); a line on names below 2 mm when nameFont (the run's
-// name height, 0 when unknown) is under MinNameHeight. Empty when all is well.
-QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int maxLines = -1);
+// What the chart leaves out, for the user: "次の出席者は印刷されません：",
+// then per table (and reason) a line naming it and the reason and a line of
+// its guests' names, at most maxNames names in all (the rest counted); a line
+// on names below 2 mm when nameFont (the run's name height, 0 when nobody was
+// drawn) is under MinNameHeight. Empty when all is well.
+QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int maxNames = -1);
 
 } // namespace chart

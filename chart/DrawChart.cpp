@@ -547,7 +547,7 @@ ChartResult PrintChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &print
     switch (r.status) {
     case ChartStatus::Done: {
         // Nobody is left off a chart without a word.
-        if (const QString left = r.notPrinted(20);
+        if (const QString left = r.notPrinted(40);
             !left.isEmpty() && !prompter().question(left + QStringLiteral("\r\n\r\nこのまま印刷しますか？")))
             break;
         doc.setTitle(QStringLiteral("席次表印刷"));

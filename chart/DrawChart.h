@@ -100,7 +100,7 @@ struct ChartResult
     int nameFont = 0;
     // What the page leaves out, for the user (chart::notPrintedText); empty
     // when every guest is placed and readable.
-    QString notPrinted(int maxLines = -1) const { return chart::notPrintedText(misplaced, nameFont, maxLines); }
+    QString notPrinted(int maxNames = -1) const { return chart::notPrintedText(misplaced, nameFont, maxNames); }
 };
 
 // The file name the preview proposes for a reception's chart:

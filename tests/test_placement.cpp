@@ -64,7 +64,7 @@ void removePosition(QList<rec::TablePosition> &list, int row, int col)
 }
 
 const QString AskPrint = QStringLiteral("question: 印刷します。\r\nよろしいですか？");
-const QString OutsideLine = QStringLiteral("　山田 太郎（4段目1番テーブル）：段・テーブルが配置にありません");
+const QString OutsideLines = QStringLiteral("4段目1番テーブル：段・テーブルが配置にありません\r\n　山田 太郎");
 
 } // namespace
 
@@ -122,15 +122,21 @@ TEST(Placement, WhatTheUserIsTold)
         {guest(3, QStringLiteral(" 山田 太郎 "), 4, 1), QString(), Misplaced::OutsideLayout},
         {guest(9, QStringLiteral(" "), 2, 2), QStringLiteral("竹"), Misplaced::NoPosition},
         {guest(12, QStringLiteral("佐藤 花子"), 1, 3), QStringLiteral("梅"), Misplaced::Overlap},
+        {guest(14, QStringLiteral("鈴木 一郎"), 2, 2), QStringLiteral("竹"), Misplaced::NoPosition},
+        {guest(15, QStringLiteral("高橋 次郎"), 1, 3), QStringLiteral("梅"), Misplaced::Overlap},
     };
+    // By table, each with its reason once and its guests in attendee order.
     EXPECT_EQ(chart::notPrintedText(guests, 25),
-              QStringLiteral("次の出席者は印刷されません：\r\n") + OutsideLine
-                  + QStringLiteral("\r\n　（名前なし・番号9）（2段目2番テーブル「竹」）：テーブル位置が登録されていません"
-                                   "\r\n　佐藤 花子（1段目3番テーブル「梅」）：テーブル位置がほかのテーブルと重なっています"));
+              QStringLiteral("次の出席者は印刷されません：\r\n"
+                             "1段目3番テーブル「梅」：テーブル位置がほかのテーブルと重なっています\r\n　佐藤 花子、高橋 次郎\r\n"
+                             "2段目2番テーブル「竹」：テーブル位置が登録されていません\r\n　（名前なし・番号9）、鈴木 一郎\r\n")
+                  + OutsideLines);
     // A long list is cut for a message box; names below 2 mm are said too.
-    EXPECT_EQ(chart::notPrintedText(guests, 15, 1),
-              QStringLiteral("次の出席者は印刷されません：\r\n") + OutsideLine
-                  + QStringLiteral("\r\n　ほか 2 名\r\n出席者名の文字の高さが2mm未満（1.5mm）になり、読めない大きさで印刷されます。"));
+    EXPECT_EQ(chart::notPrintedText(guests, 15, 3),
+              QStringLiteral("次の出席者は印刷されません：\r\n"
+                             "1段目3番テーブル「梅」：テーブル位置がほかのテーブルと重なっています\r\n　佐藤 花子、高橋 次郎\r\n"
+                             "2段目2番テーブル「竹」：テーブル位置が登録されていません\r\n　（名前なし・番号9）\r\n"
+                             "ほか 2 名\r\n出席者名の文字の高さが2mm未満（1.5mm）になり、読めない大きさで印刷されます。"));
     EXPECT_EQ(chart::notPrintedText({}, 19), QStringLiteral("出席者名の文字の高さが2mm未満（1.9mm）になり、読めない大きさで印刷されます。"));
     EXPECT_TRUE(chart::notPrintedText({}, chart::MinNameHeight).isEmpty());
     EXPECT_TRUE(chart::notPrintedText({}, 0).isEmpty()); // nobody drawn
@@ -167,7 +173,7 @@ TEST_F(PlacementRun, PrintFormAsksBeforePrinting)
     form.show();
     form.nedtKanriNo->setValue(1);
     form.bbtnSet->click();
-    const QString ask = QStringLiteral("question: 次の出席者は印刷されません：\r\n") + OutsideLine
+    const QString ask = QStringLiteral("question: 次の出席者は印刷されません：\r\n") + OutsideLines
                         + QStringLiteral("\r\n\r\nこのまま印刷しますか？");
     for (const bool anyway : {false, true}) {
         SCOPED_TRACE(anyway);
@@ -193,7 +199,7 @@ TEST_F(PlacementRun, ToolSaysItOnStderrAndStillDraws)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
-                    .contains(QStringLiteral("次の出席者は印刷されません：\n") + OutsideLine + QLatin1Char('\n')));
+                    .contains(QStringLiteral("次の出席者は印刷されません：\n") + QString(OutsideLines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + QLatin1Char('\n')));
     EXPECT_TRUE(QFileInfo(out).size() > 0);
 }
 
