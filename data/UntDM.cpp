@@ -32,6 +32,7 @@ QHash<QString, int> g_depth;
 // many more are to run before the injected failure.
 struct Injection
 {
+    bool on = false;
     int counted = 0;
     int countdown = 0;
     int code = 1;
@@ -39,6 +40,8 @@ struct Injection
 
 void countOne()
 {
+    if (!g_injection.on)
+        return;
     ++g_injection.counted;
     if (g_injection.countdown > 0 && --g_injection.countdown == 0)
         throw DbError(QStringLiteral("injected failure of statement %1").arg(g_injection.counted), g_injection.code);
@@ -164,14 +167,14 @@ void TQuery::SetParam(const QString &name, const QVariant &value)
 
 void TQuery::FailStatement(int k, int code)
 {
-    g_injection = Injection{0, qMax(0, k), code};
+    g_injection = Injection{k >= 0, 0, qMax(0, k), code};
 }
 
 int TQuery::StatementsCounted() { return g_injection.counted; }
 
 void TQuery::CountStatement(const QSqlDatabase &db, bool write)
 {
-    if (write || g_depth.value(db.connectionName()) > 0)
+    if (g_injection.on && (write || g_depth.value(db.connectionName()) > 0))
         countOne();
 }
 

@@ -97,7 +97,8 @@ public:
     // Test seam for write sequences. Counts every statement of a write from
     // now on (ExecSQL anywhere; anything run while a TTransaction is open,
     // its begin and commit included) and makes the k-th of them fail as if
-    // SQLite had answered `code`, before it runs. k = 0 only counts.
+    // SQLite had answered `code`, before it runs. k = 0 only counts; k < 0
+    // switches the seam off (the program never switches it on).
     static void FailStatement(int k, int code = 1);
     static int StatementsCounted();
     // Counts one such statement about to run on `db`, throwing the injected

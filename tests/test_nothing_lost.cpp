@@ -88,7 +88,7 @@ protected:
 
     void TearDown() override
     {
-        TQuery::FailStatement(0);
+        TQuery::FailStatement(-1);
         KivoraTest::TearDown();
     }
 
