@@ -113,7 +113,7 @@ grep -v '^\.\\"' "$work/kivora-tool.1" | sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' 
 tool="$root/usr/bin/kivora-tool"
 usage=$("$tool" 2>&1)
 mapfile -t commands < <(grep -o 'kivora-tool [a-z][a-z-]*' <<<"$usage" | awk '{print $2}' | sort -u)
-mapfile -t options < <(grep -o -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
+mapfile -t options < <(grep -o -- '--[a-z][a-z0-9-]*' <<<"$usage" | sort -u)
 check "the tool's usage names its subcommands" test "${#commands[@]}" -gt 0
 for c in "${commands[@]}"; do
   check "manual page describes subcommand $c" \
