@@ -73,6 +73,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--version") && args.isEmpty()) {
+        QTextStream(stdout) << QStringLiteral("kivora-tool " KIVORA_VERSION) << Qt::endl;
+        return 0;
+    }
     if (command == QLatin1String("init"))
         return cmdInit(args);
     if (command == QLatin1String("demo"))
