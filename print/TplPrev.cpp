@@ -3,6 +3,7 @@
 #include "Picture.h"
 #include "Prompter.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +18,13 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
 #include <QRawFont>
+#include <QSaveFile>
 #include <QTextLayout>
 
 #include <climits>
@@ -731,35 +734,49 @@ bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error) const
     return painter.end();
 }
 
+namespace {
+// Writes bytes beside `path` and moves them into place only when all went well.
+bool writeWhole(const QString &path, const QByteArray &bytes, const QString &failText, QString *error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = failText.arg(path);
+    return false;
+}
+} // namespace
+
 bool TplPrev::savePdf(const QString &path, QString *error) const
 {
-    QPdfWriter writer(path);
-    writer.setResolution(TplSetPrinter::PdfPrinterDpi);
-    writer.setCreator(QStringLiteral("Kivora"));
-    writer.setTitle(m_title);
-    QPageLayout layout;
-    if (m_printer && !m_explicitFrame) {
-        layout = QPageLayout(m_printer->pageSize(), m_printer->orientation(), QMarginsF(0, 0, 0, 0));
-    } else {
-        const QPageSize size(QSizeF(m_frame.PaperW / 10.0, m_frame.PaperH / 10.0), QPageSize::Millimeter,
-                             QString(), QPageSize::ExactMatch);
-        layout = QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    // Written in memory first: nothing reaches the disk until the writer has
+    // finished, and the text map can still be completed.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(TplSetPrinter::PdfPrinterDpi);
+        writer.setCreator(QStringLiteral("Kivora"));
+        writer.setTitle(m_title);
+        QPageLayout layout;
+        if (m_printer && !m_explicitFrame) {
+            layout = QPageLayout(m_printer->pageSize(), m_printer->orientation(), QMarginsF(0, 0, 0, 0));
+        } else {
+            const QPageSize size(QSizeF(m_frame.PaperW / 10.0, m_frame.PaperH / 10.0), QPageSize::Millimeter,
+                                 QString(), QPageSize::ExactMatch);
+            layout = QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        }
+        layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
+        layout.setMargins(QMarginsF(0, 0, 0, 0));
+        if (!writer.setPageLayout(layout)) {
+            if (error)
+                *error = QStringLiteral("用紙を設定できません。");
+            return false;
+        }
+        if (!renderTo(writer, error))
+            return false;
     }
-    layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
-    layout.setMargins(QMarginsF(0, 0, 0, 0));
-    if (!writer.setPageLayout(layout)) {
-        if (error)
-            *error = QStringLiteral("用紙を設定できません。");
-        return false;
-    }
-    if (!renderTo(writer, error))
-        return false;
-    if (!QFile::exists(path)) {
-        if (error)
-            *error = QStringLiteral("PDFファイルを書き込めません。\n%1").arg(path);
-        return false;
-    }
-    return true;
+    return writeWhole(path, buffer.data(), QStringLiteral("PDFファイルを書き込めません。\n%1"), error);
 }
 
 QImage TplPrev::renderImage(int page, int dpi) const
@@ -793,12 +810,14 @@ bool TplPrev::savePng(const QString &path, int page, int dpi, QString *error) co
             *error = QStringLiteral("画像を作成できません。");
         return false;
     }
-    if (!image.save(path, "PNG")) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
         if (error)
             *error = QStringLiteral("PNGファイルを書き込めません。\n%1").arg(path);
         return false;
     }
-    return true;
+    return writeWhole(path, buffer.data(), QStringLiteral("PNGファイルを書き込めません。\n%1"), error);
 }
 
 QJsonObject TplPrev::toJson() const
@@ -830,4 +849,10 @@ QJsonObject TplPrev::toJson() const
         pages.append(ops);
     }
     return QJsonObject{{"frame", frame}, {"pages", pages}};
+}
+
+bool TplPrev::saveJson(const QString &path, QString *error) const
+{
+    return writeWhole(path, QJsonDocument(toJson()).toJson(QJsonDocument::Indented),
+                      QStringLiteral("ファイルを書き込めません。\n%1"), error);
 }

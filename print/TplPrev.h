@@ -162,11 +162,15 @@ public:
     // QPdfWriter without margins), scaling page units to its resolution.
     bool renderTo(QPagedPaintDevice &device, QString *error = nullptr) const;
 
+    // Files appear only when whole: each is written beside its target and
+    // moved into place once the writer has succeeded.
     bool savePdf(const QString &path, QString *error = nullptr) const;
     bool savePng(const QString &path, int page, int dpi, QString *error = nullptr) const;
     QImage renderImage(int page, int dpi) const;
 
+    // The recording: {"frame": {...}, "pages": [[op, ...], ...]}, one array per page.
     QJsonObject toJson() const;
+    bool saveJson(const QString &path, QString *error = nullptr) const;
 
 private:
     void record(PrevOp op);
