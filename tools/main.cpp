@@ -2,6 +2,7 @@
 #include "Installer.h"
 #include "DataFolder.h"
 #include "ChartCommands.h"
+#include "ListCommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@ void usage()
     err(QStringLiteral("使い方: kivora-tool init [--data-folder DIR]"));
     err(QStringLiteral("        kivora-tool demo [--data-folder DIR] [--replace]"));
     err(QStringLiteral("        ") + chartUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + listUsageLine().mid(QStringLiteral("使い方: ").size()));
 }
 
 int cmdInit(const QStringList &args)
@@ -74,6 +76,8 @@ int main(int argc, char **argv)
         return cmdDemo(args);
     if (command == QLatin1String("chart"))
         return cmdChart(args);
+    if (command == QLatin1String("list"))
+        return cmdList(args);
     usage();
     return 2;
 }
