@@ -225,6 +225,9 @@ struct Metrics
     {
         double advance = 0;
         QRectF ink; // the glyphs' own outline box relative to the start of the baseline
+        // The shaped glyphs, baseline at y 0; empty when the text has
+        // characters that only drawing the text itself places right.
+        QList<QGlyphRun> runs;
     };
     // One layout gives both: shaping at this size is the costly part, the
     // font engine keeping no glyphs this large. The ink is taken from the
@@ -244,9 +247,19 @@ struct Metrics
             s.advance = fm.horizontalAdvance(t);
             return s;
         }
-        s.advance = layoutAdvanceIsExact(t, line) ? line.horizontalAdvance() : fm.horizontalAdvance(t);
+        const bool exact = layoutAdvanceIsExact(t, line);
+        s.advance = exact ? line.horizontalAdvance() : fm.horizontalAdvance(t);
         QRectF u;
         const auto runs = layout.glyphRuns();
+        if (exact) {
+            s.runs = runs;
+            for (QGlyphRun &run : s.runs) {
+                QList<QPointF> pos = run.positions();
+                for (QPointF &p : pos)
+                    p.ry() -= line.ascent();
+                run.setPositions(pos);
+            }
+        }
         for (const QGlyphRun &run : runs) {
             const QRawFont raw = run.rawFont();
             GlyphBoxes::Table &boxes = glyphBoxes().table(ref, raw);
@@ -291,6 +304,7 @@ struct TextPlan
     double ascent = 0;
     double em = 0;
     QRectF ink; // relative to the origin on the baseline
+    QList<QGlyphRun> runs;
 };
 
 // The chart measures many texts in the same few fonts; resolving a font
@@ -358,6 +372,7 @@ struct PrevTextCache
         p.cell = m.cellHeight();
         p.ascent = m.ascent();
         p.em = m.emSize();
+        p.runs = s.runs;
         if (!text.isEmpty()) {
             p.ink = m.scaled(s.ink);
             if (!p.ink.isEmpty()) {
@@ -510,6 +525,7 @@ void TplPrev::recordText(const QString &name, int X, int Y, const QString &text,
     op.op = name;
     op.args = {{"X", X}, {"Y", Y}};
     op.text = text;
+    op.glyphs = p.runs;
     op.emSize = p.em;
     op.originX = left + p.overL;
     op.baseline = top + p.ascent;
@@ -565,6 +581,7 @@ void TplPrev::recordTextInRect(const QString &name, int Left, int Right, int Top
     op.op = name;
     op.args = {{"Left", Left}, {"Right", Right}, {"Top", Top}, {"Bottom", Bottom}};
     op.text = text; // drawn as is: no prefix character
+    op.glyphs = p.runs;
     op.emSize = p.em;
     op.originX = left + p.overL;
     op.baseline = top + p.ascent;
@@ -672,12 +689,21 @@ void TplPrev::paintPage(QPainter &painter, int index) const
             painter.translate(op.originX, op.baseline);
             const double s = op.emSize / kRefPx;
             painter.scale(s, s);
-            const QFont font = referenceFont(op.font);
-            painter.setFont(font);
             painter.setPen(QPen(Qt::black));
-            painter.drawText(QPointF(0, 0), op.text);
-            if (op.font.bold() && needsDrawnBold(font, painter))
-                strokeBold(painter, font, op.text);
+            // The glyphs shaped when the text was recorded: shaping again at
+            // this size is most of what drawing a text costs.
+            if (!op.glyphs.isEmpty()) {
+                for (const QGlyphRun &run : op.glyphs)
+                    painter.drawGlyphRun(QPointF(0, 0), run);
+            } else {
+                painter.setFont(referenceFont(op.font));
+                painter.drawText(QPointF(0, 0), op.text);
+            }
+            if (op.font.bold()) {
+                const QFont font = referenceFont(op.font);
+                if (needsDrawnBold(font, painter))
+                    strokeBold(painter, font, op.text);
+            }
             painter.restore();
             break;
         }

@@ -4,6 +4,7 @@
 // function onto any painter (preview widget, printer, PDF, image).
 #include "TplSetPrinter.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -75,6 +76,9 @@ struct PrevOp
     QString op;                       // operation name, e.g. "TextLeftTop"
     QList<QPair<QString, int>> args;  // integer arguments by their names, in order
     QString text;                     // text, or the picture's file name
+    // Text: its glyphs as shaped when recorded, at the reference size with
+    // the baseline at 0; empty when the text is drawn from `text`.
+    QList<QGlyphRun> glyphs;
     bool stretch = false;             // DrawPicture
     PrevFont font;                    // font current when recorded
 
