@@ -1,5 +1,6 @@
 #include "TplPrev.h"
 
+#include "PdfTextMap.h"
 #include "Picture.h"
 #include "Prompter.h"
 
@@ -653,15 +654,42 @@ void strokeBold(QPainter &painter, const QFont &font, const QString &text)
 }
 } // namespace
 
-void TplPrev::paintPage(QPainter &painter, int index) const
+void TplPrev::paintPage(QPainter &painter, int index) const { paintPage(painter, index, nullptr); }
+
+void TplPrev::drawDirect(QPainter &painter, const QTransform &page, const PrevOp &op, PdfGlyphLog *log) const
+{
+    // The same transform and glyphs as a saved and restored painter would
+    // use, set outright.
+    const double s = op.emSize / kRefPx;
+    QTransform t = page;
+    t.translate(op.originX, op.baseline);
+    t.scale(s, s);
+    painter.setTransform(t);
+    for (const QGlyphRun &run : op.glyphs) {
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        if (log)
+            log->add(run, op.text);
+    }
+}
+
+void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
 {
     if (index < 0 || index >= m_pages.size())
         return;
     const PageFrame &f = m_frame;
+    // PDF: a text sets its transform outright and a cut text replaces the
+    // page's clip, instead of saving and restoring the painter: the writer
+    // puts out every restored state again in full. Only when the page's
+    // clip is the painter's only one.
+    const bool direct = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf
+                        && !painter.hasClipping();
     painter.save();
     const double printBottom = std::min(f.OffY + f.PrintH, f.PaperH);
-    painter.setClipRect(QRectF(f.OffX, f.OffY, std::max(0, f.PrintR - f.OffX), std::max(0.0, printBottom - f.OffY)),
-                        Qt::IntersectClip);
+    const QRectF pageClip(f.OffX, f.OffY, std::max(0, f.PrintR - f.OffX), std::max(0.0, printBottom - f.OffY));
+    painter.setClipRect(pageClip, Qt::IntersectClip);
+    bool textClipped = false; // direct: the clip is a text's, not the page's
+    const QTransform pageTransform = painter.transform();
+    bool textTransform = false; // direct: the transform is a text's
     QPen pen(Qt::black);
     pen.setWidth(0); // thinnest line the device has
     pen.setCosmetic(true);
@@ -670,6 +698,32 @@ void TplPrev::paintPage(QPainter &painter, int index) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
     for (const PrevOp &op : m_pages.at(index)) {
+        const bool isText = op.kind == PrevOp::Kind::Text || op.kind == PrevOp::Kind::TextInRect;
+        if (direct && isText && !op.glyphs.isEmpty()) {
+            // A clip is taken in the painter's current coordinates: the
+            // page's transform goes back first.
+            if (op.clip || textClipped)
+                painter.setTransform(pageTransform);
+            if (op.clip) {
+                const QRectF cut = QRectF(QPointF(op.clip->left, op.clip->top), QPointF(op.clip->right, op.clip->bottom));
+                painter.setClipRect(pageClip.intersected(cut), Qt::ReplaceClip);
+                textClipped = true;
+            } else if (textClipped) {
+                painter.setClipRect(pageClip, Qt::ReplaceClip);
+                textClipped = false;
+            }
+            drawDirect(painter, pageTransform, op, log);
+            textTransform = true;
+            continue;
+        }
+        if (textTransform) {
+            painter.setTransform(pageTransform);
+            textTransform = false;
+        }
+        if (textClipped) {
+            painter.setClipRect(pageClip, Qt::ReplaceClip);
+            textClipped = false;
+        }
         switch (op.kind) {
         case PrevOp::Kind::Line:
             painter.drawLine(QPointF(op.arg("X1"), op.arg("Y1")), QPointF(op.arg("X2"), op.arg("Y2")));
@@ -693,11 +747,16 @@ void TplPrev::paintPage(QPainter &painter, int index) const
             // The glyphs shaped when the text was recorded: shaping again at
             // this size is most of what drawing a text costs.
             if (!op.glyphs.isEmpty()) {
-                for (const QGlyphRun &run : op.glyphs)
+                for (const QGlyphRun &run : op.glyphs) {
                     painter.drawGlyphRun(QPointF(0, 0), run);
+                    if (log)
+                        log->add(run, op.text);
+                }
             } else {
                 painter.setFont(referenceFont(op.font));
                 painter.drawText(QPointF(0, 0), op.text);
+                if (log && !op.text.isEmpty())
+                    log->addUnknown();
             }
             if (op.font.bold()) {
                 const QFont font = referenceFont(op.font);
@@ -729,7 +788,9 @@ void TplPrev::paintPage(QPainter &painter, int index) const
     painter.restore();
 }
 
-bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error) const
+bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error) const { return renderTo(device, error, nullptr); }
+
+bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error, PdfGlyphLog *log) const
 {
     if (m_pages.isEmpty() || !m_frame.valid()) {
         if (error)
@@ -755,7 +816,7 @@ bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error) const
         }
         painter.resetTransform();
         painter.scale(sx, sy);
-        paintPage(painter, i);
+        paintPage(painter, i, log);
     }
     return painter.end();
 }
@@ -779,6 +840,7 @@ bool TplPrev::savePdf(const QString &path, QString *error) const
     // finished, and the text map can still be completed.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    PdfGlyphLog glyphs;
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(TplSetPrinter::PdfPrinterDpi);
@@ -799,10 +861,10 @@ bool TplPrev::savePdf(const QString &path, QString *error) const
                 *error = QStringLiteral("用紙を設定できません。");
             return false;
         }
-        if (!renderTo(writer, error))
+        if (!renderTo(writer, error, &glyphs))
             return false;
     }
-    return writeWhole(path, buffer.data(), QStringLiteral("PDFファイルを書き込めません。\n%1"), error);
+    return writeWhole(path, completePdfTextMaps(buffer.data(), glyphs).pdf, QStringLiteral("PDFファイルを書き込めません。\n%1"), error);
 }
 
 QImage TplPrev::renderImage(int page, int dpi) const

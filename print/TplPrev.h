@@ -15,9 +15,11 @@
 #include <optional>
 
 class QPainter;
+class QTransform;
 class QPagedPaintDevice;
 struct PrevTextCache;
 struct PrevPictureCache;
+class PdfGlyphLog;
 
 // Registers the IPA stand-ins for the Windows faces (and IPAmj明朝 as the
 // last substitute of every face). Safe to call more than once.
@@ -181,6 +183,10 @@ private:
     void recordText(const QString &name, int X, int Y, const QString &text, double left, double top);
     void recordTextInRect(const QString &name, int Left, int Right, int Top, int Bottom,
                           const QString &text, bool centred);
+    // With a log, notes every glyph handed to the painter (PDF text maps).
+    void paintPage(QPainter &painter, int index, PdfGlyphLog *log) const;
+    void drawDirect(QPainter &painter, const QTransform &page, const PrevOp &op, PdfGlyphLog *log) const;
+    bool renderTo(QPagedPaintDevice &device, QString *error, PdfGlyphLog *log) const;
 
     TplSetPrinter *m_printer = nullptr;
     std::optional<PageFrame> m_explicitFrame;
