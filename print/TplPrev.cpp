@@ -654,21 +654,50 @@ void strokeBold(QPainter &painter, const QFont &font, const QString &text)
 }
 } // namespace
 
+namespace {
+// Whether a cut text's rectangle takes anything away: its glyphs' outlines,
+// the advance too when lines are drawn along it (underline, strike-out),
+// and for bold a little more to the right, where the PDF writer draws the
+// glyphs a second time. Italic is slanted by the writer: always cut.
+bool cutsInk(const PrevOp &op)
+{
+    if (!op.clip)
+        return false;
+    if (op.font.style & fsItalic)
+        return true;
+    constexpr double margin = 0.05; // the outline boxes are exact to far less
+    double left = op.ink.left, right = op.ink.right, top = op.ink.top, bottom = op.ink.bottom;
+    if (op.font.style & (fsUnderline | fsStrikeOut)) {
+        left = std::min(left, op.box.left);
+        right = std::max(right, op.box.right);
+        top = std::min(top, op.box.top);
+        bottom = std::max(bottom, op.box.bottom);
+    }
+    if (op.font.bold())
+        right += op.emSize / 10.0;
+    return left - margin < op.clip->left || right + margin > op.clip->right || top - margin < op.clip->top
+           || bottom + margin > op.clip->bottom;
+}
+} // namespace
+
 void TplPrev::paintPage(QPainter &painter, int index) const { paintPage(painter, index, nullptr); }
 
-void TplPrev::drawDirect(QPainter &painter, const QTransform &page, const PrevOp &op, PdfGlyphLog *log) const
+void TplPrev::drawDirect(QPainter &painter, const PrevOp &op, PdfGlyphLog *log) const
 {
-    // The same transform and glyphs as a saved and restored painter would
-    // use, set outright.
+    // The painter is scaled from the reference size already; the text's
+    // origin goes into its glyphs' places, so texts of one size share one
+    // transform.
     const double s = op.emSize / kRefPx;
-    QTransform t = page;
-    t.translate(op.originX, op.baseline);
-    t.scale(s, s);
-    painter.setTransform(t);
+    const QPointF origin(op.originX / s, op.baseline / s);
     for (const QGlyphRun &run : op.glyphs) {
-        painter.drawGlyphRun(QPointF(0, 0), run);
+        QGlyphRun placed = run;
+        QList<QPointF> pos = run.positions();
+        for (QPointF &p : pos)
+            p += origin;
+        placed.setPositions(pos);
+        painter.drawGlyphRun(QPointF(0, 0), placed);
         if (log)
-            log->add(run, op.text);
+            log->add(placed, op.text);
     }
 }
 
@@ -689,7 +718,7 @@ void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
     painter.setClipRect(pageClip, Qt::IntersectClip);
     bool textClipped = false; // direct: the clip is a text's, not the page's
     const QTransform pageTransform = painter.transform();
-    bool textTransform = false; // direct: the transform is a text's
+    double textScale = 0; // direct: the page's transform scaled by this; 0 the page's own
     QPen pen(Qt::black);
     pen.setWidth(0); // thinnest line the device has
     pen.setCosmetic(true);
@@ -700,25 +729,30 @@ void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
     for (const PrevOp &op : m_pages.at(index)) {
         const bool isText = op.kind == PrevOp::Kind::Text || op.kind == PrevOp::Kind::TextInRect;
         if (direct && isText && !op.glyphs.isEmpty()) {
-            // A clip is taken in the painter's current coordinates: the
-            // page's transform goes back first.
-            if (op.clip || textClipped)
+            // A cut that takes nothing away is left out: most texts fit
+            // their rectangles, and each clip is a change of state.
+            const bool cut = op.clip && cutsInk(op);
+            if (cut || textClipped) {
+                // A clip is taken in the painter's current coordinates.
                 painter.setTransform(pageTransform);
-            if (op.clip) {
-                const QRectF cut = QRectF(QPointF(op.clip->left, op.clip->top), QPointF(op.clip->right, op.clip->bottom));
-                painter.setClipRect(pageClip.intersected(cut), Qt::ReplaceClip);
-                textClipped = true;
-            } else if (textClipped) {
-                painter.setClipRect(pageClip, Qt::ReplaceClip);
-                textClipped = false;
+                textScale = 0;
+                painter.setClipRect(cut ? pageClip.intersected(QRectF(QPointF(op.clip->left, op.clip->top),
+                                                                      QPointF(op.clip->right, op.clip->bottom)))
+                                        : pageClip,
+                                    Qt::ReplaceClip);
+                textClipped = cut;
             }
-            drawDirect(painter, pageTransform, op, log);
-            textTransform = true;
+            const double s = op.emSize / kRefPx;
+            if (s != textScale) {
+                painter.setTransform(QTransform::fromScale(s, s) * pageTransform);
+                textScale = s;
+            }
+            drawDirect(painter, op, log);
             continue;
         }
-        if (textTransform) {
+        if (textScale != 0) {
             painter.setTransform(pageTransform);
-            textTransform = false;
+            textScale = 0;
         }
         if (textClipped) {
             painter.setClipRect(pageClip, Qt::ReplaceClip);

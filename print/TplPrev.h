@@ -15,7 +15,6 @@
 #include <optional>
 
 class QPainter;
-class QTransform;
 class QPagedPaintDevice;
 struct PrevTextCache;
 struct PrevPictureCache;
@@ -185,7 +184,7 @@ private:
                           const QString &text, bool centred);
     // With a log, notes every glyph handed to the painter (PDF text maps).
     void paintPage(QPainter &painter, int index, PdfGlyphLog *log) const;
-    void drawDirect(QPainter &painter, const QTransform &page, const PrevOp &op, PdfGlyphLog *log) const;
+    void drawDirect(QPainter &painter, const PrevOp &op, PdfGlyphLog *log) const;
     bool renderTo(QPagedPaintDevice &device, QString *error, PdfGlyphLog *log) const;
 
     TplSetPrinter *m_printer = nullptr;
