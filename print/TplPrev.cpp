@@ -857,8 +857,15 @@ bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error, PdfGlyphLog *l
 
 namespace {
 // Writes bytes beside `path` and moves them into place only when all went well.
+// Never over a device, a FIFO or a folder, nor through a symbolic link.
 bool writeWhole(const QString &path, const QByteArray &bytes, const QString &failText, QString *error)
 {
+    const QFileInfo target(path);
+    if (target.isSymLink() || (target.exists() && !target.isFile())) {
+        if (error)
+            *error = failText.arg(path) + QStringLiteral("\n通常のファイルではありません。");
+        return false;
+    }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;

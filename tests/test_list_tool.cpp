@@ -8,6 +8,7 @@
 #include "TplPrev.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -162,6 +163,26 @@ TEST_F(ListTool, ExitCodesAndRefusals)
                         path(QStringLiteral("nowhere"))});
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
+
+    // Nothing is written over a folder or through a symbolic link.
+    ASSERT_TRUE(QDir(home->path()).mkdir(QStringLiteral("folder.pdf")));
+    QStringList refused{path(QStringLiteral("folder.pdf"))};
+#ifdef Q_OS_UNIX
+    QFile kept(path(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("kept");
+    kept.close();
+    ASSERT_TRUE(QFile::link(kept.fileName(), path(QStringLiteral("link.pdf"))));
+    refused << path(QStringLiteral("link.pdf"));
+#endif
+    for (const QString &target : refused) {
+        const ProcRun r = list({QStringLiteral("4"), QStringLiteral("--out"), target});
+        EXPECT_EQ(r.code, 1) << target.toStdString();
+        EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
+    }
+#ifdef Q_OS_UNIX
+    EXPECT_EQ(readAll(kept.fileName()), QByteArray("kept"));
+#endif
 
     const ProcRun ok = list({QStringLiteral("4"), QStringLiteral("--out"), pdf});
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
