@@ -2,11 +2,13 @@
 // registered here stay disabled.
 #include "FrmMenuU.h"
 #include "FrmDefaultU.h"
+#include "FrmInpMenberU.h"
 #include "FrmMntRoomU.h"
 #include "FrmPrintU.h"
 #include "FrmPrnMenberU.h"
 #include "FrmSetHinadanU.h"
 #include "FrmSetMenberU.h"
+#include "FrmSetTblManU.h"
 #include "FrmSetTblPosU.h"
 
 FormFactory menuFormFactory(int button)
@@ -17,7 +19,7 @@ FormFactory menuFormFactory(int button)
     case 2: // 出席者入力
         return [](QWidget *owner) -> QDialog * { return new TFrmSetMenber(owner); };
     case 3: // テーブル割付
-        return {};
+        return [](QWidget *owner) -> QDialog * { return new TFrmSetTblMan(owner); };
     case 4: // テーブル位置設定
         return [](QWidget *owner) -> QDialog * { return new TFrmSetTblPos(owner); };
     case 5: // 雛壇設定
@@ -25,7 +27,7 @@ FormFactory menuFormFactory(int button)
     case 6: // 席次表印刷
         return [](QWidget *owner) -> QDialog * { return new TFrmPrint(owner); };
     case 7: // 出席者CSV取込
-        return {};
+        return [](QWidget *owner) -> QDialog * { return new TFrmInpMenber(owner); };
     case 8: // 出席者一覧リスト
         return [](QWidget *owner) -> QDialog * { return new TFrmPrnMenber(owner); };
     case 9: // 初期値設定処理

@@ -524,14 +524,27 @@ ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printe
     return result;
 }
 
+QString chartPdfName(const QString &kanriNm)
+{
+    const QString name = text::fileNameSafe(kanriNm);
+    return (name.isEmpty() ? QString() : name + QLatin1Char('_')) + QStringLiteral("席次表.pdf");
+}
+
 ChartResult PrintChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printer, ChartWriteBack *wb)
 {
     const ChartResult r = DrawChart(in, doc, printer, wb);
     switch (r.status) {
-    case ChartStatus::Done:
-        doc.setTitle(QStringLiteral("席辞表印刷"));
-        doc.ShowPreview();
+    case ChartStatus::Done: {
+        doc.setTitle(QStringLiteral("席次表印刷"));
+        QString kanriNm;
+        try {
+            kanriNm = rec::receptionName(in.kanriNo).value_or(QString());
+        } catch (const DbError &) {
+            // The chart is drawn; without its name the save proposes "席次表.pdf".
+        }
+        prompter().showPreviewAs(doc, doc.printer(), doc.title(), chartPdfName(kanriNm));
         break;
+    }
     case ChartStatus::NoReception:
     case ChartStatus::Stopped:
         prompter().warning(r.message);

@@ -91,6 +91,11 @@ struct ChartResult
     bool ok() const { return status == ChartStatus::Done; }
 };
 
+// The file name the preview proposes for a reception's chart:
+// "<management name>_席次表.pdf", the name made fit for a file name;
+// "席次表.pdf" when nothing of the name is left.
+QString chartPdfName(const QString &kanriNm);
+
 // Texts of the run, for the callers and the tests.
 namespace chartmsg {
 inline const QString noReception() { return QStringLiteral("データ不整合が発生しました。\r\n処理を終了します。"); }

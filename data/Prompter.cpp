@@ -14,3 +14,16 @@ Prompter &prompter()
 }
 
 void setPrompter(Prompter *p) { g_prompter = p; }
+
+namespace {
+class SilentProgress : public ProgressWindow
+{
+public:
+    bool setProgress(int) override { return true; }
+};
+} // namespace
+
+std::unique_ptr<ProgressWindow> Prompter::progress(const QString &, int)
+{
+    return std::make_unique<SilentProgress>();
+}

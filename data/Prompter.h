@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TplPrev;
 class TplSetPrinter;
 
@@ -16,6 +18,16 @@ struct PrinterSetupChoice
     QStringList papers;     // paper names offered for the current printer
     QString paperName;      // in: current, out: chosen
     bool landscape = false; // in: current, out: chosen
+};
+
+// The window of a long task, with a cancel button. It appears only once the
+// task has run for a while, and goes when the object is destroyed.
+class ProgressWindow
+{
+public:
+    virtual ~ProgressWindow() = default;
+    // Steps done so far; false once the user has asked to stop.
+    virtual bool setProgress(int done) = 0;
 };
 
 class Prompter
@@ -40,6 +52,18 @@ public:
 
     // The modal preview window of a finished document.
     virtual void showPreview(TplPrev &doc, TplSetPrinter *printer, const QString &caption) = 0;
+    // The same, proposing pdfName (a file name without a folder) when the
+    // user saves the document as PDF. Prompters that save nothing need not
+    // tell the two apart.
+    virtual void showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName)
+    {
+        Q_UNUSED(pdfName);
+        showPreview(doc, printer, caption);
+    }
+
+    // The progress window of a task of `total` steps. The default shows
+    // nothing and never stops the task.
+    virtual std::unique_ptr<ProgressWindow> progress(const QString &text, int total);
 };
 
 // The installed prompter. Setting one does not take ownership.

@@ -3,6 +3,8 @@
 
 #include "UntDM.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 namespace rec {
@@ -152,6 +154,88 @@ void insertAttendeeRows(int kanriNo, const QList<Attendee> &list)
         throw;
     }
     q.Close();
+}
+
+struct AttendeeImportInsert::Impl
+{
+    QSqlQuery query;
+    QSqlQuery mark; // the savepoint that proves the transaction still stands
+    QSqlQuery release;
+    // Texts bound last: binding costs more than the insert itself, and
+    // titles and honorifics repeat from one guest to the next.
+    std::array<QString, 4> bound;
+    std::array<bool, 4> isBound{};
+};
+
+namespace {
+QString errorText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+
+// SQLite undoes just the failing statement for these and keeps the
+// transaction; after any other error it may have rolled the whole of it back.
+bool failsAlone(const QSqlError &e)
+{
+    enum { TooBig = 18, Constraint = 19, Mismatch = 20, Range = 25 };
+    bool ok = false;
+    const int primary = e.nativeErrorCode().toInt(&ok) & 0xFF; // extended codes keep it in the low byte
+    return ok && (primary == Constraint || primary == TooBig || primary == Mismatch || primary == Range);
+}
+} // namespace
+
+AttendeeImportInsert::AttendeeImportInsert(int kanriNo) : d(std::make_unique<Impl>())
+{
+    const QSqlDatabase db = QSqlDatabase::database(TdmMAIN::ConnectionName, false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    d->query = QSqlQuery(db);
+    const QStringList lines = {QStringLiteral("INSERT INTO D_TABLE"),
+                               QStringLiteral(" ( KANRINO, KJNNO, KATA1, KATA2, NAME, KEISHO) VALUES"),
+                               QStringLiteral(" (:KANRINO,:KJNNO,:KATA1,:KATA2,:NAME,:KEISHO)")};
+    if (!d->query.prepare(lines.join(QLatin1Char('\n'))))
+        throw DbError(errorText(d->query.lastError()));
+    // Bound values stay from one execution to the next.
+    d->query.bindValue(QStringLiteral(":KANRINO"), kanriNo);
+    d->mark = QSqlQuery(db);
+    d->release = QSqlQuery(db);
+    if (!d->mark.prepare(QStringLiteral("SAVEPOINT KIVORA_IMPORT"))
+        || !d->release.prepare(QStringLiteral("RELEASE SAVEPOINT KIVORA_IMPORT")) || !d->mark.exec())
+        throw DbError(errorText(d->mark.lastError()));
+    d->mark.finish();
+}
+
+AttendeeImportInsert::~AttendeeImportInsert() = default;
+
+bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
+{
+    QSqlQuery &q = d->query;
+    q.bindValue(QStringLiteral(":KJNNO"), a.kjnNo);
+    static const QString names[4] = {QStringLiteral(":KATA1"), QStringLiteral(":KATA2"), QStringLiteral(":NAME"),
+                                     QStringLiteral(":KEISHO")};
+    const QString *texts[4] = {&a.kata1, &a.kata2, &a.name, &a.keisho};
+    for (size_t i = 0; i < 4; ++i) {
+        const QString &t = *texts[i];
+        // QString() == QString("") holds, yet one binds NULL and one a text.
+        if (d->isBound[i] && d->bound[i] == t && d->bound[i].isNull() == t.isNull())
+            continue;
+        q.bindValue(names[i], textAsIs(t));
+        d->bound[i] = t;
+        d->isBound[i] = true;
+    }
+    if (q.exec())
+        return true; // an insert run to its end leaves nothing pending
+    const QSqlError e = q.lastError();
+    if (!failsAlone(e))
+        throw DbError(errorText(e));
+    // A constraint can still have rolled the whole transaction back (a
+    // trigger's RAISE(ROLLBACK), ON CONFLICT ROLLBACK): then the savepoint
+    // is gone with it, and going on would store the later rows one by one.
+    const bool standing = d->release.exec();
+    d->release.finish();
+    if (!standing || !d->mark.exec())
+        throw DbError(errorText(e));
+    d->mark.finish();
+    if (why)
+        *why = errorText(e);
+    return false;
 }
 
 void replaceAttendeeRows(int kanriNo, const QList<Attendee> &list)

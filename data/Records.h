@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace rec {
@@ -163,6 +164,28 @@ void replaceAttendeeRows(int kanriNo, const QList<Attendee> &list);
 // prepared once.
 void insertAttendeeRows(int kanriNo, const QList<Attendee> &list);
 void deleteAttendeeRows(int kanriNo);
+
+// The CSV import's insert: KANRINO, KJNNO and the four texts, the seat
+// columns left to their defaults. Prepared once; rows go in one at a time
+// inside the caller's transaction.
+class AttendeeImportInsert
+{
+public:
+    explicit AttendeeImportInsert(int kanriNo);
+    ~AttendeeImportInsert();
+    AttendeeImportInsert(const AttendeeImportInsert &) = delete;
+    AttendeeImportInsert &operator=(const AttendeeImportInsert &) = delete;
+
+    // False when the database refused this row on its own (a constraint):
+    // SQLite has undone just this statement and the transaction goes on;
+    // *why gets the database's text. A failure that can end the transaction
+    // (disk full, I/O, a lock) throws DbError.
+    bool insert(const Attendee &a, QString *why = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 struct Seat
 {

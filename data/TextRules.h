@@ -24,4 +24,10 @@ int sjisLength(const QString &s);
 // character or a surrogate pair.
 QString sjisCut(const QString &s, int maxBytes);
 
+// The text as a file name any platform takes: characters a file name cannot
+// hold (\ / : * ? " < > | and control characters) become "_", and blanks and
+// dots at either end are dropped (a leading dot would hide the file, Windows
+// drops trailing ones). May come back empty.
+QString fileNameSafe(const QString &s);
+
 } // namespace text

@@ -95,7 +95,7 @@ TFrmDefault::TFrmDefault(QWidget *parent) : TFrmOBase(parent)
     bbtnExecute = new QPushButton(QStringLiteral(" 更 新 "), area);
     bbtnExecute->setObjectName(QStringLiteral("bbtnExecute"));
     bbtnExecute->setAutoDefault(false);
-    setHint(bbtnExecute, QStringLiteral("席辞表情報を更新します。"));
+    setHint(bbtnExecute, QStringLiteral("席次表情報を更新します。"));
     bbtnClose = new QPushButton(QStringLiteral("閉じる"), area);
     bbtnClose->setObjectName(QStringLiteral("bbtnClose"));
     bbtnClose->setAutoDefault(false);

@@ -38,7 +38,7 @@ EditFormSettings roomSettings()
     s.editableName = true;
     s.cancelCaption = QStringLiteral("キャンセル");
     s.executeCaption = QStringLiteral(" 更 新 ");
-    s.executeHint = QStringLiteral("席辞表情報を更新します。");
+    s.executeHint = QStringLiteral("席次表情報を更新します。");
     s.closeButtonName = QStringLiteral("bbtnClose");
     s.setHint = QStringLiteral("管理番号を登録します。");
     s.inputAreaName = QStringLiteral("pnlSeki");

@@ -140,7 +140,12 @@ bool TFrmOBase::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // The form's own focus child: right after a message box closes the
+        // window may not be active again yet (no window manager to give it
+        // back), and the application then reports no focus widget at all.
         QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != this)
+            focus = focusWidget();
         if (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))
             return QDialog::eventFilter(watched, event);
         enterPressed(focus);

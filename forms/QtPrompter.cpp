@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
@@ -61,4 +62,42 @@ bool QtPrompter::printerSetup(PrinterSetupChoice &choice) { return execPrinterSe
 void QtPrompter::showPreview(TplPrev &doc, TplSetPrinter *printer, const QString &caption)
 {
     execPreviewWindow(owner(), doc, printer, caption);
+}
+
+void QtPrompter::showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName)
+{
+    execPreviewWindow(owner(), doc, printer, caption, pdfName);
+}
+
+namespace {
+class DialogProgress : public ProgressWindow
+{
+public:
+    DialogProgress(const QString &text, int total)
+        : m_dlg(text, QStringLiteral("キャンセル"), 0, qMax(total, 1), owner())
+    {
+        QWidget *o = owner();
+        m_dlg.setWindowTitle(o ? o->windowTitle() : QStringLiteral("キボラ"));
+        m_dlg.setWindowModality(Qt::WindowModal);
+        // Short tasks finish before the window would even appear.
+        m_dlg.setMinimumDuration(500);
+        m_dlg.setAutoClose(false);
+        m_dlg.setAutoReset(false);
+        m_dlg.setValue(0);
+    }
+
+    bool setProgress(int done) override
+    {
+        m_dlg.setValue(qMin(done, m_dlg.maximum()));
+        return !m_dlg.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dlg;
+};
+} // namespace
+
+std::unique_ptr<ProgressWindow> QtPrompter::progress(const QString &text, int total)
+{
+    return std::make_unique<DialogProgress>(text, total);
 }

@@ -316,6 +316,21 @@ TEST_F(Frame, StatusBarClockHintsAndKeys)
     EXPECT_EQ(f.memo->toPlainText(), QStringLiteral("\n"));
 }
 
+// Right after a message box the form may not be the active window yet (no
+// window manager gives it back); Enter still presses the form's own button.
+TEST_F(Frame, EnterActsOnTheFormsFocusWhileAnotherWindowIsActive)
+{
+    TFrmSample f;
+    showAndActivate(f);
+    f.nedtKanriNo->setValue(12);
+    f.bbtnSet->setFocus();
+    QLineEdit other;
+    showAndActivate(other);
+    ASSERT_TRUE(!QApplication::focusWidget() || QApplication::focusWidget()->window() != &f);
+    QTest::keyClick(f.bbtnSet, Qt::Key_Return);
+    EXPECT_FALSE(f.isHeaderState());
+}
+
 TEST_F(Frame, UncaughtDatabaseErrorEndsTheActionOnly)
 {
     TFrmSample f;

@@ -2,6 +2,7 @@
 #include "Installer.h"
 #include "DataFolder.h"
 #include "ChartCommands.h"
+#include "ImportCommand.h"
 #include "ListCommand.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ void usage()
     err(QStringLiteral("使い方: kivora-tool init [--data-folder DIR]"));
     err(QStringLiteral("        kivora-tool demo [--data-folder DIR] [--replace]"));
     err(QStringLiteral("        ") + chartUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + importUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + listUsageLine().mid(QStringLiteral("使い方: ").size()));
 }
 
@@ -70,12 +72,18 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--version") && args.isEmpty()) {
+        QTextStream(stdout) << QStringLiteral("kivora-tool " KIVORA_VERSION) << Qt::endl;
+        return 0;
+    }
     if (command == QLatin1String("init"))
         return cmdInit(args);
     if (command == QLatin1String("demo"))
         return cmdDemo(args);
     if (command == QLatin1String("chart"))
         return cmdChart(args);
+    if (command == QLatin1String("import"))
+        return cmdImport(args);
     if (command == QLatin1String("list"))
         return cmdList(args);
     usage();

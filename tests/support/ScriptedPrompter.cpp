@@ -28,9 +28,10 @@ QString ScriptedPrompter::openFileName(const QString &caption, const QString &, 
     return f;
 }
 
-QString ScriptedPrompter::saveFileName(const QString &caption, const QString &, const QString &filter)
+QString ScriptedPrompter::saveFileName(const QString &caption, const QString &startPath, const QString &filter)
 {
     asked.append({QStringLiteral("save"), caption + QStringLiteral(" | ") + filter});
+    saveStarts.append(startPath);
     if (files.empty())
         return QString();
     const QString f = files.front();
@@ -46,9 +47,34 @@ bool ScriptedPrompter::printerSetup(PrinterSetupChoice &choice)
 
 void ScriptedPrompter::showPreview(TplPrev &doc, TplSetPrinter *printer, const QString &caption)
 {
+    showPreviewAs(doc, printer, caption, QString());
+}
+
+void ScriptedPrompter::showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName)
+{
     asked.append({QStringLiteral("preview"), caption});
+    previewPdfNames.append(pdfName);
     if (onPreview)
         onPreview(doc, printer, caption);
+}
+
+namespace {
+class ScriptedProgress : public ProgressWindow
+{
+public:
+    ScriptedProgress(std::function<bool(int, int)> answer, int total) : m_answer(std::move(answer)), m_total(total) {}
+    bool setProgress(int done) override { return !m_answer || m_answer(done, m_total); }
+
+private:
+    std::function<bool(int, int)> m_answer;
+    int m_total;
+};
+} // namespace
+
+std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(const QString &text, int total)
+{
+    asked.append({QStringLiteral("progress"), text});
+    return std::make_unique<ScriptedProgress>(onProgress, total);
 }
 
 QStringList ScriptedPrompter::texts(const QString &kind) const
@@ -73,6 +99,9 @@ void ScriptedPrompter::clear()
     asked.clear();
     answers.clear();
     files.clear();
+    previewPdfNames.clear();
+    saveStarts.clear();
     onPrinterSetup = nullptr;
     onPreview = nullptr;
+    onProgress = nullptr;
 }

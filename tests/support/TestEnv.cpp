@@ -93,6 +93,9 @@ int main(int argc, char **argv)
     // Point the data location at a throw-away folder before the application exists.
     QTemporaryDir startHome;
     qputenv("XDG_DATA_HOME", startHome.path().toUtf8());
+    // User settings (the last PDF folder) too: never the real home's.
+    QTemporaryDir startConfig;
+    qputenv("XDG_CONFIG_HOME", startConfig.path().toUtf8());
     KivoraApplication app(argc, argv);
     setPrompter(&g_scripted);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,103 @@
+#include "CsvImport.h"
+
+#include "Records.h"
+#include "UntDM.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <climits>
+
+namespace csv {
+
+std::optional<Text> readFile(const QString &path, QString *error)
+{
+    auto fail = [&](const QString &why) -> std::optional<Text> {
+        if (error)
+            *error = QStringLiteral("CSVファイルを読み込めません。\n%1\n(%2)").arg(path, why);
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("ファイルがありません"));
+    if (!info.isFile())
+        return fail(QStringLiteral("通常のファイルではありません"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    if (file.size() > MaxFileBytes)
+        return fail(QStringLiteral("ファイルが大きすぎます"));
+    // Bounded even if the file grew since its size was read.
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (bytes.size() > MaxFileBytes)
+        return fail(QStringLiteral("ファイルが大きすぎます"));
+    return decode(bytes);
+}
+
+ImportResult importAttendees(const ImportRequest &request, const Text &text, const Progress &progress)
+{
+    ImportResult result;
+    const int n = request.kanriNo;
+    const int first = request.header ? 1 : 0;
+    const int total = int(qMax<qsizetype>(0, text.lines.size() - first));
+
+    // The delete and every insert stand or fall together, so a crash or a
+    // cancel never leaves a half-imported list or lost guests.
+    TTransaction tx;
+    if (n <= 0 || !rec::receptionExists(n)) {
+        result.status = ImportStatus::NoReception;
+        return result;
+    }
+    qint64 no = 0;
+    if (request.clearFirst) {
+        try {
+            rec::deleteAttendeeRows(n);
+        } catch (const DbError &) {
+            result.status = ImportStatus::DeleteFailed;
+            return result;
+        }
+    } else {
+        no = rec::maxAttendeeNo(n);
+    }
+    if (no + total > INT_MAX) {
+        result.status = ImportStatus::NumbersExhausted;
+        return result;
+    }
+    result.firstNo = int(no + 1);
+
+    rec::AttendeeImportInsert insert(n);
+    if (progress && !progress(0, total)) {
+        result.status = ImportStatus::Cancelled;
+        return result;
+    }
+    for (int i = 0; i < total; ++i) {
+        const int lineNo = first + i + 1;
+        rec::Attendee a = attendeeFromFields(splitFields(text.lines.at(first + i)), request.mapping);
+        a.kjnNo = int(++no);
+        QString why;
+        if (insert.insert(a, &why)) {
+            ++result.imported;
+        } else {
+            if (result.failedLineNos.isEmpty())
+                result.failure = why;
+            result.failedLineNos << lineNo;
+        }
+        const int done = i + 1;
+        if (progress && (done % ProgressEvery == 0 || done == total) && !progress(done, total)) {
+            result = ImportResult();
+            result.status = ImportStatus::Cancelled;
+            return result;
+        }
+    }
+    tx.Commit();
+
+    result.lastNo = int(no);
+    for (int lineNo : text.damagedLineNos)
+        if (lineNo > first)
+            result.damagedLineNos << lineNo;
+    return result;
+}
+
+} // namespace csv

@@ -1,0 +1,432 @@
+#include "FrmInpMenberU.h"
+
+#include "FrmSrcKanriU.h"
+#include "Prompter.h"
+#include "Records.h"
+#include "TNumberEdit.h"
+#include "TextRules.h"
+#include "UntDM.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString TFrmInpMenber::FileTitle = QStringLiteral("相手先ＣＳＶ指定");
+const QString TFrmInpMenber::FileFilter = QStringLiteral("相手先ＣＳＶ (*.csv)");
+
+namespace {
+
+const QString NoColumn = QStringLiteral("対象項目無し");
+const QString Sama = QStringLiteral("様");
+
+QComboBox *makeList(const QString &name, const QString &hint, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setToolTip(hint);
+    c->setMinimumWidth(260);
+    c->setMaxVisibleItems(20);
+    return c;
+}
+
+QLabel *whiteBox(const QString &name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    l->setPalette(p);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+// The database-wait cursor, restored however the import ends.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    void restore()
+    {
+        if (active)
+            QApplication::restoreOverrideCursor();
+        active = false;
+    }
+    bool active = true;
+};
+
+// "2, 5, 9 …": the first few line numbers of a list.
+QString lineList(const QList<int> &lines)
+{
+    constexpr int Shown = 10;
+    QStringList parts;
+    for (int i = 0; i < lines.size() && i < Shown; ++i)
+        parts << QString::number(lines[i]);
+    return parts.join(QStringLiteral(", ")) + (lines.size() > Shown ? QStringLiteral(" …") : QString());
+}
+
+} // namespace
+
+TFrmInpMenber::TFrmInpMenber(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmInpMenber"));
+    setWindowTitle(QStringLiteral("出席者取込"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    // Management number, search button and the reception's name.
+    auto *kanriLabel = new QLabel(QStringLiteral("管理番号"), this);
+    nedtKanriNo = new TNumberEdit(this);
+    nedtKanriNo->setObjectName(QStringLiteral("nedtKanriNo"));
+    nedtKanriNo->setToolTip(QStringLiteral("管理番号"));
+    nedtKanriNo->setFixedWidth(100);
+    kanriLabel->setBuddy(nedtKanriNo);
+    connect(nedtKanriNo, &TNumberEdit::exited, this, &TFrmInpMenber::nedtKanriNoExit);
+    spbKanriSrc = new QToolButton(this);
+    spbKanriSrc->setObjectName(QStringLiteral("spbKanriSrc"));
+    spbKanriSrc->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    spbKanriSrc->setToolTip(QStringLiteral("管理番号検索"));
+    spbKanriSrc->setFocusPolicy(Qt::NoFocus);
+    connect(spbKanriSrc, &QToolButton::clicked, this, &TFrmInpMenber::spbKanriSrcClick);
+    lblKanriNm = whiteBox(QStringLiteral("lblKanriNm"), this);
+    auto *kanriRow = new QHBoxLayout;
+    kanriRow->addWidget(kanriLabel);
+    kanriRow->addWidget(nedtKanriNo);
+    kanriRow->addWidget(spbKanriSrc);
+    kanriRow->addWidget(lblKanriNm, 1);
+
+    // The file: a flat button with a folder picture, and the chosen path.
+    ssbCsvOpen = new QToolButton(this);
+    ssbCsvOpen->setObjectName(QStringLiteral("ssbCsvOpen"));
+    ssbCsvOpen->setAutoRaise(true);
+    ssbCsvOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    ssbCsvOpen->setIconSize(QSize(24, 24));
+    ssbCsvOpen->setFocusPolicy(Qt::StrongFocus); // reachable with Tab and Enter
+    connect(ssbCsvOpen, &QToolButton::clicked, this, &TFrmInpMenber::ssbCsvOpenClick);
+    lblFName = whiteBox(QStringLiteral("lblFName"), this);
+    // A long path must not widen the fixed dialog; its tool tip shows it whole.
+    lblFName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblFName->setMinimumHeight(ssbCsvOpen->sizeHint().height());
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(ssbCsvOpen);
+    fileRow->addWidget(lblFName, 1);
+
+    // Which column feeds each attendee text.
+    cmbKata1 = makeList(QStringLiteral("cmbKata1"), QStringLiteral("肩書き１"), this);
+    cmbKata2 = makeList(QStringLiteral("cmbKata2"), QStringLiteral("肩書き２"), this);
+    cmbName = makeList(QStringLiteral("cmbName"), QStringLiteral("名前"), this);
+    cmbKeisho = makeList(QStringLiteral("cmbKeisho"), QStringLiteral("敬称"), this);
+    cmbText = new QComboBox(this);
+    cmbText->setObjectName(QStringLiteral("cmbText"));
+    cmbText->setEditable(true);
+    cmbText->setInsertPolicy(QComboBox::NoInsert);
+    cmbText->setFixedWidth(80);
+    auto *grid = new QGridLayout;
+    grid->setColumnMinimumWidth(0, 16);
+    int row = 0;
+    for (auto [caption, box] : {std::pair{QStringLiteral("肩書き１"), cmbKata1}, std::pair{QStringLiteral("肩書き２"), cmbKata2},
+                                std::pair{QStringLiteral("名　前"), cmbName}, std::pair{QStringLiteral("敬    称"), cmbKeisho},
+                                std::pair{QStringLiteral("テキスト区切記号"), cmbText}}) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(box);
+        grid->addWidget(label, row, 1);
+        grid->addWidget(box, row, 2, Qt::AlignLeft);
+        ++row;
+    }
+    grid->setColumnStretch(3, 1);
+
+    cbHead = new QCheckBox(QStringLiteral("ヘッダー有り"), this);
+    cbHead->setObjectName(QStringLiteral("cbHead"));
+    cbDelete = new QCheckBox(QStringLiteral("現在の出席者をクリアしてから取込"), this);
+    cbDelete->setObjectName(QStringLiteral("cbDelete"));
+
+    bbtnUpdate = new QPushButton(QStringLiteral(" 取　　込"), this);
+    bbtnUpdate->setObjectName(QStringLiteral("bbtnUpdate"));
+    bbtnUpdate->setAutoDefault(false);
+    bbtnUpdate->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    connect(bbtnUpdate, &QPushButton::clicked, this, &TFrmInpMenber::bbtnUpdateClick);
+    bbtnEnd = new QPushButton(QStringLiteral("キャンセル"), this);
+    bbtnEnd->setObjectName(QStringLiteral("bbtnEnd"));
+    bbtnEnd->setAutoDefault(false);
+    bbtnEnd->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(bbtnEnd, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(bbtnUpdate);
+    buttons->addWidget(bbtnEnd);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(kanriRow);
+    layout->addSpacing(8);
+    layout->addWidget(new QLabel(QStringLiteral("出席者ＣＳＶファイルを指定して下さい。"), this));
+    layout->addLayout(fileRow);
+    layout->addSpacing(8);
+    layout->addWidget(new QLabel(QStringLiteral("CSVの各項目を下記のどの項目とするかを設定します。"), this));
+    layout->addWidget(new QLabel(QStringLiteral("CSV側に対象項目がない場合「対象項目無し」を選択して下さい。"), this));
+    layout->addLayout(grid);
+    layout->addSpacing(4);
+    layout->addWidget(cbHead);
+    layout->addWidget(cbDelete);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    setTabOrder(nedtKanriNo, ssbCsvOpen);
+    setTabOrder(ssbCsvOpen, cmbKata1);
+    setTabOrder(cmbKata1, cmbKata2);
+    setTabOrder(cmbKata2, cmbName);
+    setTabOrder(cmbName, cmbKeisho);
+    setTabOrder(cmbKeisho, cmbText);
+    setTabOrder(cmbText, cbHead);
+    setTabOrder(cbHead, cbDelete);
+    setTabOrder(cbDelete, bbtnUpdate);
+    setTabOrder(bbtnUpdate, bbtnEnd);
+
+    setFixedSize(qMax(sizeHint().width(), 540), sizeHint().height());
+
+    // Key preview: the dialog sees Enter before its controls do.
+    qApp->installEventFilter(this);
+}
+
+TFrmInpMenber::~TFrmInpMenber()
+{
+    qApp->removeEventFilter(this);
+    // Hiding the children on the way out moves the focus out of the number
+    // box; its lookup must not run on a half-destroyed dialog.
+    disconnect(nedtKanriNo, nullptr, this, nullptr);
+}
+
+void TFrmInpMenber::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        reset();
+}
+
+void TFrmInpMenber::reset()
+{
+    forgetFile();
+    m_lines.clear();
+    for (QComboBox *c : {cmbKata1, cmbKata2, cmbName, cmbKeisho, cmbText})
+        c->clear();
+    cmbText->clearEditText();
+    cbDelete->setChecked(true);
+    cbHead->setChecked(false);
+    nedtKanriNo->setFocus();
+}
+
+bool TFrmInpMenber::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QDialog::eventFilter(watched, event);
+    if (key->key() == Qt::Key_Escape) {
+        reject(); // no question: nothing has been changed yet
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // A focused button is pressed; anywhere else the focus moves on.
+        // The dialog's own focus child: the application's can be unset
+        // while a closed file dialog hands the activation back.
+        QWidget *focus = focusWidget();
+        auto *button = qobject_cast<QAbstractButton *>(focus);
+        if (button && !qobject_cast<QCheckBox *>(focus))
+            button->click();
+        else
+            focusNextChild();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmInpMenber::nedtKanriNoExit()
+{
+    const std::optional<QString> name = rec::receptionName(nedtKanriNo->value());
+    lblKanriNm->setText(name ? text::trim(*name) : QString());
+}
+
+void TFrmInpMenber::spbKanriSrcClick()
+{
+    TFrmSrcKanri dlg(this);
+    if (dlg.run() == QDialog::Accepted) {
+        nedtKanriNo->setValue(dlg.SelectedNo);
+        nedtKanriNoExit();
+        cmbKata1->setFocus();
+    } else {
+        nedtKanriNo->setFocus();
+    }
+}
+
+void TFrmInpMenber::forgetFile()
+{
+    m_fileName.clear();
+    lblFName->clear();
+    lblFName->setToolTip(QString());
+}
+
+void TFrmInpMenber::ssbCsvOpenClick()
+{
+    const QString start = m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath();
+    const QString path = prompter().openFileName(FileTitle, start, FileFilter);
+    if (path.isEmpty())
+        return;
+    m_fileName = QDir::toNativeSeparators(path);
+    lblFName->setText(m_fileName);
+    lblFName->setToolTip(m_fileName);
+    fileChosen(path);
+    // On to the mapping; Enter on the button would open the dialog again.
+    if (!m_fileName.isEmpty())
+        cmbKata1->setFocus();
+}
+
+void TFrmInpMenber::fileChosen(const QString &path)
+{
+    QString error;
+    const std::optional<csv::Text> text = csv::readFile(path, &error);
+    if (!text) {
+        prompter().warning(error);
+        forgetFile();
+        return;
+    }
+    if (text->lines.isEmpty()) {
+        prompter().warning(QStringLiteral("空のCSVファイルです。"));
+        forgetFile();
+        return;
+    }
+    if (text::isBlank(text->lines.first())) {
+        prompter().warning(QStringLiteral("空データです。"));
+        forgetFile();
+        return;
+    }
+    if (cbHead->isChecked() && text->lines.size() == 1) {
+        prompter().warning(QStringLiteral("ヘッダのみのデータです。"));
+        forgetFile();
+        return;
+    }
+    m_lines = text->lines;
+
+    // The first line's fields label the columns, as they are (no qualifier).
+    const QStringList labels = csv::splitFields(m_lines.first());
+    for (QComboBox *c : {cmbKata1, cmbKata2, cmbName, cmbKeisho}) {
+        c->clear();
+        c->addItem(c == cmbKeisho ? Sama : NoColumn);
+        c->addItems(labels);
+        c->setCurrentIndex(0);
+    }
+    cmbText->clear();
+    cmbText->addItems({QString(), QStringLiteral("\""), QStringLiteral("'")});
+    cmbText->setCurrentIndex(-1);
+    cmbText->clearEditText();
+}
+
+csv::Mapping TFrmInpMenber::mapping() const
+{
+    csv::Mapping m;
+    m.kata1 = qMax(0, cmbKata1->currentIndex());
+    m.kata2 = qMax(0, cmbKata2->currentIndex());
+    m.name = qMax(0, cmbName->currentIndex());
+    m.keisho = qMax(0, cmbKeisho->currentIndex());
+    m.qualifier = cmbText->currentText();
+    return m;
+}
+
+QString TFrmInpMenber::finishedText(const csv::ImportResult &r)
+{
+    QString t = QStringLiteral("取込終了しました。");
+    if (!r.failedLineNos.isEmpty())
+        t += QStringLiteral("\r\n取り込めなかった行: %1 行（%2 行目）").arg(r.failedLineNos.size()).arg(lineList(r.failedLineNos));
+    if (!r.damagedLineNos.isEmpty())
+        t += QStringLiteral("\r\n読めない文字を「\uFFFD」にして取り込んだ行: %1 行（%2 行目）")
+                 .arg(r.damagedLineNos.size())
+                 .arg(lineList(r.damagedLineNos));
+    return t;
+}
+
+void TFrmInpMenber::bbtnUpdateClick()
+{
+    if (text::trim(m_fileName).isEmpty()) {
+        prompter().warning(QStringLiteral("CSVファイルが指定されていません。"));
+        return;
+    }
+    // The file as it is now; the mapping stays as chosen from the first reading.
+    QString error;
+    const std::optional<csv::Text> text = csv::readFile(m_fileName, &error);
+    if (!text) {
+        prompter().warning(error);
+        return;
+    }
+    if (text->lines.isEmpty()) {
+        prompter().warning(QStringLiteral("空のCSVファイルです。"));
+        return;
+    }
+    const int n = nedtKanriNo->value();
+    if (n == 0 || !rec::receptionName(n)) {
+        prompter().warning(QStringLiteral("存在しない管理番号です。"));
+        nedtKanriNo->setFocus();
+        return;
+    }
+    if (!prompter().question(QStringLiteral("出席者を取り込みます。\r\nよろしいですか？")))
+        return;
+
+    csv::ImportRequest request;
+    request.kanriNo = n;
+    request.mapping = mapping();
+    request.header = cbHead->isChecked();
+    request.clearFirst = cbDelete->isChecked();
+
+    csv::ImportResult r;
+    {
+        WaitCursor wait;
+        std::unique_ptr<ProgressWindow> progress;
+        try {
+            r = csv::importAttendees(request, *text, [&](int done, int total) {
+                if (!progress)
+                    progress = prompter().progress(QStringLiteral("出席者を取り込んでいます…"), total);
+                return progress->setProgress(done);
+            });
+        } catch (const DbError &e) {
+            progress.reset();
+            wait.restore();
+            prompter().error(QStringLiteral("その他ＤＢオープンエラー\r\n%1\r\n出席者は変更されていません。").arg(e.message()));
+            return;
+        }
+    }
+
+    switch (r.status) {
+    case csv::ImportStatus::Done:
+        break;
+    case csv::ImportStatus::NoReception: // deleted since the check above
+        prompter().warning(QStringLiteral("存在しない管理番号です。"));
+        nedtKanriNo->setFocus();
+        return;
+    case csv::ImportStatus::DeleteFailed:
+        prompter().warning(QStringLiteral("削除に失敗しました。"));
+        return;
+    case csv::ImportStatus::NumbersExhausted:
+        prompter().warning(QStringLiteral("出席者番号が上限を超えるため取り込めません。"));
+        return;
+    case csv::ImportStatus::Cancelled:
+        prompter().information(QStringLiteral("取込を中止しました。出席者は変更されていません。"));
+        return;
+    }
+    if (!r.failedLineNos.isEmpty())
+        prompter().error(QStringLiteral("その他ＤＢオープンエラー"));
+    prompter().information(finishedText(r));
+    accept();
+}

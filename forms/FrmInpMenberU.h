@@ -1,0 +1,68 @@
+#pragma once
+// Guest CSV import (出席者取込): picks a CSV file, a reception and which
+// column feeds each attendee text, then stores one attendee per line. A
+// plain fixed-size dialog: no status bar, Esc closes it at once, Enter moves
+// on. The file rules and the import run live in data/ (CsvRules, CsvImport).
+#include "CsvImport.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class TNumberEdit;
+
+class TFrmInpMenber : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmInpMenber(QWidget *parent = nullptr);
+    ~TFrmInpMenber() override;
+
+    QToolButton *ssbCsvOpen = nullptr;
+    QLabel *lblFName = nullptr;
+    TNumberEdit *nedtKanriNo = nullptr;
+    QToolButton *spbKanriSrc = nullptr;
+    QLabel *lblKanriNm = nullptr;
+    QComboBox *cmbKata1 = nullptr;
+    QComboBox *cmbKata2 = nullptr;
+    QComboBox *cmbName = nullptr;
+    QComboBox *cmbKeisho = nullptr;
+    QComboBox *cmbText = nullptr;
+    QCheckBox *cbHead = nullptr;
+    QCheckBox *cbDelete = nullptr;
+    QPushButton *bbtnUpdate = nullptr;
+    QPushButton *bbtnEnd = nullptr;
+
+    static const QString FileTitle;  // the file dialog's title
+    static const QString FileFilter; // and its one filter
+
+    void ssbCsvOpenClick();
+    void nedtKanriNoExit();
+    void spbKanriSrcClick();
+    void bbtnUpdateClick();
+
+    // The chosen file (empty when none) and its lines as read when chosen.
+    QString fileName() const { return m_fileName; }
+    QStringList lines() const { return m_lines; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Reset when shown.
+    void reset();
+    // A file was chosen: read it and refill the lists from its first line.
+    void fileChosen(const QString &path);
+    void forgetFile();
+    csv::Mapping mapping() const;
+    // What the user is told after a completed import.
+    static QString finishedText(const csv::ImportResult &r);
+
+    QString m_fileName;
+    QStringList m_lines;
+};

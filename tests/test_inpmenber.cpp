@@ -1,0 +1,371 @@
+// The guest CSV import dialog, driven like a user: choose a file, a reception
+// and the columns, press " 取　　込", answer, then read the database back.
+#include "FrmInpMenberU.h"
+#include "FrmSrcKanriU.h"
+#include "Fixture.h"
+#include "TNumberEdit.h"
+#include "TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QStringList items(const QComboBox *c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+const QString Ask = QStringLiteral("出席者を取り込みます。\r\nよろしいですか？");
+const QString Done = QStringLiteral("取込終了しました。");
+
+} // namespace
+
+class InpMenberTest : public KivoraTest
+{
+protected:
+    void SetUp() override
+    {
+        KivoraTest::SetUp();
+        openFreshDatabase();
+    }
+
+    void TearDown() override
+    {
+        TFrmSrcKanri::execHook = nullptr;
+        KivoraTest::TearDown();
+    }
+
+    std::unique_ptr<TFrmInpMenber> openForm()
+    {
+        auto f = std::make_unique<TFrmInpMenber>();
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return f;
+    }
+
+    // A Shift_JIS file, as a spreadsheet saves it (raw bytes when given).
+    QString csvFile(const QString &name, const QString &content, const QByteArray &raw = {})
+    {
+        QFile f(home->path() + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder e("windows-31j");
+        f.write(raw.isEmpty() ? QByteArray(e.encode(content)) : raw);
+        return f.fileName();
+    }
+
+    void choose(TFrmInpMenber &f, const QString &path)
+    {
+        scripted().files.push_back(path);
+        f.ssbCsvOpen->click();
+    }
+
+    // Stored guests of reception n: "KJNNO KATA1|KATA2|NAME|KEISHO".
+    QStringList guests(int n)
+    {
+        QStringList out;
+        for (const rec::Attendee &a : rec::loadAttendees(n))
+            out << QStringLiteral("%1 %2|%3|%4|%5").arg(a.kjnNo).arg(a.kata1, a.kata2, a.name, a.keisho);
+        return out;
+    }
+};
+
+TEST_F(InpMenberTest, PlainDialogWithItsControls)
+{
+    auto f = openForm();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("出席者取込"));
+    EXPECT_EQ(f->minimumSize(), f->maximumSize()); // fixed size
+    EXPECT_EQ(f->findChild<QWidget *>(QStringLiteral("stb")), nullptr);
+    QStringList texts;
+    for (const QLabel *l : f->findChildren<QLabel *>())
+        texts << l->text();
+    for (const char *t : {"出席者ＣＳＶファイルを指定して下さい。", "CSVの各項目を下記のどの項目とするかを設定します。",
+                          "CSV側に対象項目がない場合「対象項目無し」を選択して下さい。", "管理番号", "肩書き１", "肩書き２",
+                          "名　前", "敬    称", "テキスト区切記号"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(f->bbtnUpdate->text(), QStringLiteral(" 取　　込"));
+    EXPECT_EQ(f->bbtnEnd->text(), QStringLiteral("キャンセル"));
+    EXPECT_EQ(f->cbHead->text(), QStringLiteral("ヘッダー有り"));
+    EXPECT_EQ(f->cbDelete->text(), QStringLiteral("現在の出席者をクリアしてから取込"));
+    EXPECT_EQ(f->cmbName->toolTip(), QStringLiteral("名前"));
+    EXPECT_EQ(f->spbKanriSrc->toolTip(), QStringLiteral("管理番号検索"));
+
+    // The reset on show.
+    EXPECT_TRUE(f->cbDelete->isChecked());
+    EXPECT_FALSE(f->cbHead->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    for (QComboBox *c : {f->cmbKata1, f->cmbKata2, f->cmbName, f->cmbKeisho, f->cmbText})
+        EXPECT_EQ(c->count(), 0) << c->objectName().toStdString();
+    EXPECT_FALSE(f->cmbKata1->isEditable());
+    EXPECT_TRUE(f->cmbText->isEditable());
+}
+
+TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
+{
+    auto f = openForm();
+    const QString good = csvFile(QStringLiteral("guests.csv"), QStringLiteral("肩書,会社,\"氏 名\",敬称\r\n新郎友人,,山田,様\r\n"));
+    choose(*f, good);
+    EXPECT_EQ(scripted().texts(QStringLiteral("open")), QStringList{QStringLiteral("相手先ＣＳＶ指定 | 相手先ＣＳＶ (*.csv)")});
+    EXPECT_EQ(f->lblFName->text(), QDir::toNativeSeparators(good));
+    const QStringList labels = {QStringLiteral("肩書"), QStringLiteral("会社"), QStringLiteral("氏 名"), QStringLiteral("敬称")};
+    for (QComboBox *c : {f->cmbKata1, f->cmbKata2, f->cmbName}) {
+        EXPECT_EQ(items(c), QStringList{QStringLiteral("対象項目無し")} + labels);
+        EXPECT_EQ(c->currentIndex(), 0);
+    }
+    EXPECT_EQ(items(f->cmbKeisho), QStringList{QStringLiteral("様")} + labels);
+    EXPECT_EQ(items(f->cmbText), (QStringList{QString(), QStringLiteral("\""), QStringLiteral("'")}));
+    EXPECT_EQ(f->cmbText->currentIndex(), -1);
+    EXPECT_EQ(f->cmbText->currentText(), QString());
+
+    // Refused files are forgotten; the lists keep what they had.
+    f->cbHead->setChecked(true);
+    struct Case {
+        QString file;
+        QString warning;
+    } cases[] = {
+        {csvFile(QStringLiteral("one.csv"), QStringLiteral("a,b,c\r\n")), QStringLiteral("ヘッダのみのデータです。")},
+        {csvFile(QStringLiteral("blank.csv"), QStringLiteral(" \t\r\nx,y\r\n")), QStringLiteral("空データです。")},
+        {csvFile(QStringLiteral("empty.csv"), QString()), QStringLiteral("空のCSVファイルです。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.warning.toStdString());
+        choose(*f, good);
+        scripted().clear();
+        choose(*f, c.file);
+        EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{c.warning});
+        EXPECT_EQ(f->lblFName->text(), QString());
+        EXPECT_EQ(f->fileName(), QString());
+        EXPECT_EQ(items(f->cmbKata1).mid(1), labels);
+    }
+
+    // Cancelling the file dialog changes nothing.
+    choose(*f, good);
+    f->cmbName->setCurrentIndex(3);
+    f->cmbName->setFocus();
+    f->ssbCsvOpen->click();
+    EXPECT_EQ(f->lblFName->text(), QDir::toNativeSeparators(good));
+    EXPECT_EQ(f->cmbName->currentIndex(), 3);
+}
+
+TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
+{
+    ReceptionBuilder(3).guest(rec::Attendee{17, 0, 0, 0, 0, " ", " ", "前の出席者", "様"}).write();
+    const QString file = csvFile(QStringLiteral("g.csv"),
+                                 QStringLiteral("肩書,氏名,敬称,備考\r\n新郎友人,'山田 太郎',くん\r\n新婦友人,\"佐藤 花子\",\r\n"));
+    {
+        // Appended after the highest number, header skipped, single quotes stripped.
+        auto f = openForm();
+        f->nedtKanriNo->setValue(3);
+        choose(*f, file);
+        f->cmbKata1->setCurrentIndex(1);
+        f->cmbName->setCurrentIndex(2);
+        f->cmbKeisho->setCurrentIndex(3);
+        f->cmbText->setCurrentIndex(2);
+        f->cbHead->setChecked(true);
+        f->cbDelete->setChecked(false);
+        scripted().answers = {true};
+        f->bbtnUpdate->click();
+        EXPECT_EQ(scripted().all(), (QStringList{QStringLiteral("open: 相手先ＣＳＶ指定 | 相手先ＣＳＶ (*.csv)"),
+                                                 QStringLiteral("question: ") + Ask,
+                                                 QStringLiteral("progress: 出席者を取り込んでいます…"),
+                                                 QStringLiteral("information: ") + Done}));
+        EXPECT_EQ(f->result(), QDialog::Accepted);
+        EXPECT_FALSE(f->isVisible());
+        // '山田 太郎' is two fields: the space splits it, so the honorific column holds 太郎'.
+        EXPECT_EQ(guests(3), (QStringList{QStringLiteral("17  | |前の出席者|様"), QStringLiteral("18 新郎友人| |山田|太郎"),
+                                          QStringLiteral("19 新婦友人| |佐藤 花子| ")}));
+    }
+    scripted().clear();
+    {
+        // Cleared first and numbered from 1; without a header the labels are a guest;
+        // item 0 of the honorific list gives 様.
+        auto f = openForm();
+        f->nedtKanriNo->setValue(3);
+        choose(*f, file);
+        f->cmbName->setCurrentIndex(2);
+        scripted().answers = {true};
+        f->bbtnUpdate->click();
+        EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{Done});
+        EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1  | |氏名|様"), QStringLiteral("2  | |'山田|様"),
+                                          QStringLiteral("3  | |佐藤 花子|様")}));
+    }
+}
+
+TEST_F(InpMenberTest, RefusalsBeforeAndAtTheQuestionChangeNothing)
+{
+    ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
+    const QStringList before = guests(3);
+    auto f = openForm();
+
+    f->bbtnUpdate->click();
+    EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{QStringLiteral("CSVファイルが指定されていません。")});
+
+    const QString file = csvFile(QStringLiteral("g.csv"), QStringLiteral("a,b\r\n"));
+    choose(*f, file);
+    for (int n : {0, 4}) {
+        scripted().clear();
+        f->nedtKanriNo->setValue(n);
+        f->cbDelete->setFocus();
+        f->bbtnUpdate->click();
+        EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("warning: 存在しない管理番号です。")}) << n;
+        EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    }
+
+    // The file is read again on import: emptied or gone since it was chosen.
+    f->nedtKanriNo->setValue(3);
+    ASSERT_TRUE(QFile::resize(file, 0));
+    scripted().clear();
+    f->bbtnUpdate->click();
+    EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("warning: 空のCSVファイルです。")});
+    ASSERT_TRUE(QFile::remove(file));
+    scripted().clear();
+    f->bbtnUpdate->click();
+    ASSERT_EQ(scripted().texts(QStringLiteral("warning")).size(), 1);
+    EXPECT_TRUE(scripted().texts(QStringLiteral("warning")).first().contains(file));
+
+    // No to the question: the dialog stays with its settings.
+    csvFile(QStringLiteral("g.csv"), QStringLiteral("a,b\r\n"));
+    scripted().clear();
+    scripted().answers = {false};
+    f->bbtnUpdate->click();
+    EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("question: ") + Ask});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(guests(3), before);
+}
+
+TEST_F(InpMenberTest, HeaderCheckedAfterChoosingAOneLineFileClearsOnly)
+{
+    ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
+    auto f = openForm();
+    f->nedtKanriNo->setValue(3);
+    choose(*f, csvFile(QStringLiteral("one.csv"), QStringLiteral("a,b,c")));
+    f->cbHead->setChecked(true);
+    scripted().answers = {true};
+    f->bbtnUpdate->click();
+    EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{Done});
+    EXPECT_TRUE(guests(3).isEmpty());
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+}
+
+TEST_F(InpMenberTest, RefusedLineAndDamagedBytesAreReported)
+{
+    ReceptionBuilder(3).write();
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON D_TABLE WHEN NEW.NAME = 'NG'"
+                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    auto f = openForm();
+    f->nedtKanriNo->setValue(3);
+    choose(*f, csvFile(QStringLiteral("g.csv"), QString(), QByteArray("ok1\nNG\nx\x80y\n")));
+    f->cmbName->setCurrentIndex(1);
+    scripted().clear();
+    scripted().answers = {true};
+    f->bbtnUpdate->click();
+    EXPECT_EQ(scripted().all(),
+              (QStringList{QStringLiteral("question: ") + Ask, QStringLiteral("progress: 出席者を取り込んでいます…"),
+                           QStringLiteral("error: その他ＤＢオープンエラー"),
+                           QStringLiteral("information: 取込終了しました。\r\n取り込めなかった行: 1 行（2 行目）\r\n"
+                                          "読めない文字を「\uFFFD」にして取り込んだ行: 1 行（3 行目）")}));
+    // The refused line keeps its number.
+    EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1  | |ok1|様"), QStringLiteral("3  | |x\uFFFDy|様")}));
+}
+
+TEST_F(InpMenberTest, CancellingTheProgressKeepsTheOldGuests)
+{
+    ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
+    const QStringList before = guests(3);
+    QString lines;
+    for (int i = 1; i <= 250; ++i)
+        lines += QStringLiteral("名前%1\r\n").arg(i);
+    auto f = openForm();
+    f->nedtKanriNo->setValue(3);
+    choose(*f, csvFile(QStringLiteral("g.csv"), lines));
+    f->cmbName->setCurrentIndex(1);
+    QList<int> seen;
+    scripted().clear();
+    scripted().answers = {true};
+    scripted().onProgress = [&](int done, int total) {
+        EXPECT_EQ(total, 250);
+        seen << done;
+        return done < 200;
+    };
+    f->bbtnUpdate->click();
+    EXPECT_EQ(seen, (QList<int>{0, 100, 200}));
+    EXPECT_EQ(scripted().texts(QStringLiteral("information")),
+              QStringList{QStringLiteral("取込を中止しました。出席者は変更されていません。")});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(guests(3), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(InpMenberTest, KeyboardLookupAndSearch)
+{
+    ReceptionBuilder(3).with([](rec::Reception &r) { r.kanriNm = QStringLiteral("  山田家・佐藤家 "); }).write();
+    ReceptionBuilder(8).write();
+    auto f = openForm();
+
+    // Typing a number and leaving the box shows the name without its blanks;
+    // Enter moves on, and presses the file button once it has the focus.
+    QTest::keyClicks(f->nedtKanriNo, QStringLiteral("3"));
+    QTest::keyClick(f->nedtKanriNo, Qt::Key_Return);
+    EXPECT_EQ(f->lblKanriNm->text(), QStringLiteral("山田家・佐藤家"));
+    EXPECT_EQ(QApplication::focusWidget(), f->ssbCsvOpen);
+    QTest::keyClick(f->ssbCsvOpen, Qt::Key_Return);
+    EXPECT_EQ(scripted().texts(QStringLiteral("open")).size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f->ssbCsvOpen); // cancelled: stays
+    scripted().files.push_back(csvFile(QStringLiteral("g.csv"), QStringLiteral("a,b\r\n")));
+    QTest::keyClick(f->ssbCsvOpen, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->cmbKata1); // chosen: on to the mapping
+    f->cmbKeisho->setFocus();
+    QTest::keyClick(f->cmbKeisho, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->cmbText);
+    QTest::keyClick(f->cmbText, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->cbHead);
+    QTest::keyClick(f->cbHead, Qt::Key_Return);
+    EXPECT_FALSE(f->cbHead->isChecked()); // moved on, not toggled
+    EXPECT_EQ(QApplication::focusWidget(), f->cbDelete);
+
+    // An unknown number empties the name.
+    f->nedtKanriNo->setFocus();
+    f->nedtKanriNo->clear();
+    QTest::keyClicks(f->nedtKanriNo, QStringLiteral("5"));
+    QTest::keyClick(f->nedtKanriNo, Qt::Key_Tab);
+    EXPECT_EQ(f->lblKanriNm->text(), QString());
+
+    // The search dialog: a choice sets the number and goes to the first list.
+    TFrmSrcKanri::execHook = [](TFrmSrcKanri &dlg) {
+        dlg.loadRows();
+        dlg.DBGKanri->selectRow(1);
+        dlg.bbtnExecuteClick();
+        return dlg.result();
+    };
+    f->spbKanriSrc->click();
+    EXPECT_EQ(f->nedtKanriNo->value(), 8);
+    EXPECT_EQ(f->lblKanriNm->text(), QStringLiteral("披露宴8"));
+    EXPECT_EQ(QApplication::focusWidget(), f->cmbKata1);
+    TFrmSrcKanri::execHook = [](TFrmSrcKanri &dlg) {
+        dlg.reject();
+        return dlg.result();
+    };
+    f->spbKanriSrc->click();
+    EXPECT_EQ(f->nedtKanriNo->value(), 8);
+    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+
+    // Esc closes at once, without a question.
+    scripted().clear();
+    QTest::keyClick(f->nedtKanriNo, Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(f->result(), QDialog::Rejected);
+    EXPECT_TRUE(scripted().all().isEmpty());
+}
