@@ -234,7 +234,8 @@ static_assert([] {
 
 bool commandNeedsGui(const char *command)
 {
-    return command && (std::strcmp(command, "demo") == 0 || std::strcmp(command, "chart") == 0);
+    return command && (std::strcmp(command, "demo") == 0 || std::strcmp(command, "chart") == 0
+                       || std::strcmp(command, "list") == 0);
 }
 
 void chooseHeadlessPlatform()

@@ -4,6 +4,7 @@
 #include "BackupCommands.h"
 #include "ChartCommands.h"
 #include "ImportCommand.h"
+#include "ListCommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -27,6 +28,7 @@ void usage()
     err(QStringLiteral("        ") + importUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + backupUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + restoreUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + listUsageLine().mid(QStringLiteral("使い方: ").size()));
 }
 
 int cmdInit(const QStringList &args)
@@ -89,6 +91,8 @@ int main(int argc, char **argv)
         return cmdBackup(args);
     if (command == QLatin1String("restore"))
         return cmdRestore(args);
+    if (command == QLatin1String("list"))
+        return cmdList(args);
     usage();
     return 2;
 }
