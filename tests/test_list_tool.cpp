@@ -22,29 +22,6 @@
 
 namespace {
 
-struct ProcRun
-{
-    int code = -1;
-    QString out, err;
-};
-
-ProcRun run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    ProcRun r;
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-ProcRun tool(const QStringList &args) { return run(qEnvironmentVariable("KIVORA_TOOL"), args); }
-
 // poppler-utils, installed by scripts/setup.
 QString popplerTool(const char *name)
 {
@@ -55,7 +32,7 @@ QString popplerTool(const char *name)
 
 QString pdfText(const QString &pdf)
 {
-    const ProcRun r = run(popplerTool("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    const ToolRun r = runProgram(popplerTool("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return r.out;
 }
@@ -121,7 +98,7 @@ protected:
         openFreshDatabase();
     }
     QString path(const QString &name) const { return home->path() + QLatin1Char('/') + name; }
-    ProcRun list(const QStringList &args) const
+    ToolRun list(const QStringList &args) const
     {
         return tool(QStringList{QStringLiteral("list")} + args + QStringList{QStringLiteral("--data-folder"), dataFolder()});
     }
@@ -150,7 +127,7 @@ TEST_F(ListTool, ExitCodesAndRefusals)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const ProcRun r = list(c.args);
+        const ToolRun r = list(c.args);
         EXPECT_EQ(r.code, c.code);
         EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
@@ -159,7 +136,7 @@ TEST_F(ListTool, ExitCodesAndRefusals)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("o.json"))));
 
     // A data folder without a database.
-    const ProcRun r = tool({QStringLiteral("list"), QStringLiteral("4"), QStringLiteral("--out"), pdf, QStringLiteral("--data-folder"),
+    const ToolRun r = tool({QStringLiteral("list"), QStringLiteral("4"), QStringLiteral("--out"), pdf, QStringLiteral("--data-folder"),
                         path(QStringLiteral("nowhere"))});
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
@@ -176,7 +153,7 @@ TEST_F(ListTool, ExitCodesAndRefusals)
     refused << path(QStringLiteral("link.pdf"));
 #endif
     for (const QString &target : refused) {
-        const ProcRun r = list({QStringLiteral("4"), QStringLiteral("--out"), target});
+        const ToolRun r = list({QStringLiteral("4"), QStringLiteral("--out"), target});
         EXPECT_EQ(r.code, 1) << target.toStdString();
         EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
     }
@@ -184,7 +161,7 @@ TEST_F(ListTool, ExitCodesAndRefusals)
     EXPECT_EQ(readAll(kept.fileName()), QByteArray("kept"));
 #endif
 
-    const ProcRun ok = list({QStringLiteral("4"), QStringLiteral("--out"), pdf});
+    const ToolRun ok = list({QStringLiteral("4"), QStringLiteral("--out"), pdf});
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     EXPECT_EQ(ok.out.trimmed(), pdf);
     EXPECT_TRUE(readAll(pdf).startsWith("%PDF-"));
@@ -193,7 +170,7 @@ TEST_F(ListTool, ExitCodesAndRefusals)
 TEST_F(ListTool, PngPagesAndARecordingOfOneArrayPerPage)
 {
     writeGuests(2, 60); // 57 lines and 3
-    const ProcRun r = list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("l.png")), QStringLiteral("--ops"),
+    const ToolRun r = list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("l.png")), QStringLiteral("--ops"),
                         path(QStringLiteral("l.json"))});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -229,7 +206,7 @@ TEST_F(ListTool, TheFormAndTheToolAgreePageForPage)
         rec::deleteReception(2);
         writeGuests(2, guests);
         const QString json = path(QStringLiteral("agree.json"));
-        const ProcRun r = list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("agree.pdf")),
+        const ToolRun r = list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("agree.pdf")),
                             QStringLiteral("--ops"), json});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QJsonObject fromTool = readJson(json);
@@ -261,7 +238,7 @@ TEST_F(ListTool, ALongNameStopsAtItsCellInPdfAndPng)
         .write(); // blank title lines: nothing belongs right of the name cell
     ASSERT_EQ(list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("cut.pdf"))}).code, 0);
     ASSERT_EQ(list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("cut.png"))}).code, 0);
-    const ProcRun raster = run(popplerTool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+    const ToolRun raster = runProgram(popplerTool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
                                                      QStringLiteral("-singlefile"), path(QStringLiteral("cut.pdf")),
                                                      path(QStringLiteral("cut-pdf"))});
     ASSERT_EQ(raster.code, 0) << raster.err.toStdString();
@@ -290,7 +267,7 @@ TEST_F(PdfText, StoredNamesComeBackFromTheChartAndTheList)
     for (const char *command : {"chart", "list"}) {
         SCOPED_TRACE(command);
         const QString pdf = path(QString::fromLatin1(command) + QStringLiteral(".pdf"));
-        const ProcRun r = tool({QString::fromLatin1(command), QStringLiteral("1"), QStringLiteral("--out"), pdf,
+        const ToolRun r = tool({QString::fromLatin1(command), QStringLiteral("1"), QStringLiteral("--out"), pdf,
                             QStringLiteral("--data-folder"), folder});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QString text = pdfText(pdf);

@@ -521,17 +521,15 @@ TEST_F(NothingLost, ToolFindsTheDatabaseLockedAndSaysWhy)
     wedding().write();
     const QString csv = csvFile(QStringLiteral("新しい 一郎\r\n"));
     const QString before = dump();
-    QProcess p;
+    ToolRun r;
     {
         TTransaction tx; // the program saving
-        p.start(qEnvironmentVariable("KIVORA_TOOL"),
-                {QStringLiteral("import"), QStringLiteral("5"), csv, QStringLiteral("--kata1"), QStringLiteral("0"),
-                 QStringLiteral("--kata2"), QStringLiteral("0"), QStringLiteral("--name"), QStringLiteral("1"),
-                 QStringLiteral("--keisho"), QStringLiteral("0"), QStringLiteral("--data-folder"), dataFolder()});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        r = tool({QStringLiteral("import"), QStringLiteral("5"), csv, QStringLiteral("--kata1"), QStringLiteral("0"),
+                  QStringLiteral("--kata2"), QStringLiteral("0"), QStringLiteral("--name"), QStringLiteral("1"),
+                  QStringLiteral("--keisho"), QStringLiteral("0"), QStringLiteral("--data-folder"), dataFolder()});
     }
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(Locked));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(Locked));
     EXPECT_EQ(dump(), before);
 }
 

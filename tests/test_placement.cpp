@@ -193,13 +193,10 @@ TEST_F(PlacementRun, ToolSaysItOnStderrAndStillDraws)
 {
     strayGuest().write();
     const QString out = home->path() + QStringLiteral("/chart.json");
-    QProcess p;
-    p.start(qEnvironmentVariable("KIVORA_TOOL"),
-            {QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), out, QStringLiteral("--data-folder"), dataFolder()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
-                    .contains(QStringLiteral("次の出席者は印刷されません：\n") + QString(OutsideLines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + QLatin1Char('\n')));
+    const ToolRun r = tool(
+        {QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), out, QStringLiteral("--data-folder"), dataFolder()});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("次の出席者は印刷されません：\n") + QString(OutsideLines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + QLatin1Char('\n')));
     EXPECT_TRUE(QFileInfo(out).size() > 0);
 }
 
