@@ -55,20 +55,6 @@ QLabel *whiteBox(const QString &name, QWidget *parent)
     return l;
 }
 
-// The database-wait cursor, restored however the import ends.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (active)
-            QApplication::restoreOverrideCursor();
-        active = false;
-    }
-    bool active = true;
-};
-
 // "2, 5, 9 …": the first few line numbers of a list.
 QString lineList(const QList<int> &lines)
 {
@@ -393,7 +379,7 @@ void TFrmInpMenber::bbtnUpdateClick()
 
     csv::ImportResult r;
     {
-        WaitCursor wait;
+        HourGlass wait;
         std::unique_ptr<ProgressWindow> progress;
         try {
             r = csv::importAttendees(request, *text, [&](int done, int total) {

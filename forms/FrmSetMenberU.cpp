@@ -174,21 +174,6 @@ public:
     }
 };
 
-// Restores the cursor however the update ends.
-struct HourGlass
-{
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { restore(); }
-    void restore()
-    {
-        if (active) {
-            QApplication::restoreOverrideCursor();
-            active = false;
-        }
-    }
-    bool active = true;
-};
-
 EditFormSettings menberSettings()
 {
     EditFormSettings s;

@@ -141,21 +141,6 @@ private:
     QList<QWidget *> m_widgets;
 };
 
-// Restores the cursor however the update ends.
-struct HourGlass
-{
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { restore(); }
-    void restore()
-    {
-        if (active) {
-            QApplication::restoreOverrideCursor();
-            active = false;
-        }
-    }
-    bool active = true;
-};
-
 EditFormSettings tblManSettings()
 {
     EditFormSettings s;
