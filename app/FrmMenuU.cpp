@@ -1,6 +1,8 @@
 #include "FrmMenuU.h"
 
+#include "Backup.h"
 #include "DataFolder.h"
+#include "DbFailure.h"
 #include "FrmVerU.h"
 #include "KivoraApplication.h"
 #include "Prompter.h"
@@ -133,7 +135,51 @@ bool TFrmMenu::OpenDatabase(QString *error)
             *error = QStringLiteral("データフォルダの場所が分かりません。");
         return false;
     }
-    return dmMAIN()->OpenDatabase(path, error);
+    if (!dmMAIN()->OpenDatabase(path, error)) {
+        if (dbfail::isDamage(dmMAIN()->openErrorCode()))
+            sayDamaged(path);
+        return false;
+    }
+    checkAtStart(path);
+    return true;
+}
+
+namespace {
+QString restoreAdvice(const QString &newestBackup)
+{
+    const QString file = QDir::toNativeSeparators(newestBackup);
+    return QStringLiteral("最新のバックアップ：\r\n%1\r\n\r\nキボラを閉じてから、次のコマンドで戻せます：\r\nkivora-tool restore \"%1\"")
+        .arg(file);
+}
+} // namespace
+
+void TFrmMenu::sayDamaged(const QString &path)
+{
+    // Without a backup there is nothing to offer; the program ends as for
+    // any database it cannot open.
+    const QString newest = backup::newest(QFileInfo(path).absolutePath());
+    if (newest.isEmpty())
+        return;
+    prompter().error(QStringLiteral("データベースが壊れているため開けません。\r\n%1\r\n\r\n")
+                         .arg(QDir::toNativeSeparators(path))
+                     + restoreAdvice(newest));
+}
+
+void TFrmMenu::checkAtStart(const QString &path)
+{
+    TdmMAIN *dm = dmMAIN();
+    if (dm->isReadOnly())
+        prompter().warning(QStringLiteral("データベースが読み取り専用です。入力や変更は保存できません（印刷はできます）。\r\n")
+                           + QDir::toNativeSeparators(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    const backup::Daily daily = backup::makeDaily(dm->ADOCMDB(), folder, QDate::currentDate());
+    // Read-only media keep no copies either; the user has been told once.
+    if (daily.status == backup::DailyStatus::Failed && !dm->isReadOnly()) {
+        QString text = QStringLiteral("本日のバックアップを作成できませんでした。\r\n") + daily.error;
+        if (const QString newest = backup::newest(folder); !newest.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + restoreAdvice(newest);
+        prompter().warning(text);
+    }
 }
 
 void TFrmMenu::showEvent(QShowEvent *e)

@@ -21,7 +21,10 @@ class TFrmMenu : public TFrmOBase
 public:
     explicit TFrmMenu(QWidget *parent = nullptr);
 
-    // Opens the shared connection on the database of the data folder.
+    // Opens the shared connection on the database of the data folder. A
+    // damaged database is said with the newest backup to restore; an open one
+    // is checked once: a read-only file is said, and the day's first start
+    // leaves a backup.
     bool OpenDatabase(QString *error = nullptr);
 
     std::array<QPushButton *, 9> buttons{};
@@ -45,5 +48,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void sayDamaged(const QString &path);
+    void checkAtStart(const QString &path);
+
     bool m_centred = false;
 };

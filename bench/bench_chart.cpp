@@ -2,8 +2,8 @@
 // every side (1,000 attendees, all with title lines and honorifics), from the
 // database to the finished display list, and on to a PDF file.
 #include "BenchEnv.h"
+#include "ChartSeed.h"
 #include "DrawChart.h"
-#include "Records.h"
 #include "TplPrev.h"
 #include "TplSetPrinter.h"
 
@@ -12,64 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-const char *const kFamily[] = {"山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村", "小林", "𠮷田"};
-const char *const kGiven[] = {"太郎", "花子", "一郎", "美咲", "健一", "由美子", "翔", "さくら", "大輔", "恵"};
-const char *const kKeisho[] = {"様", "様", "様", "くん", "ちゃん"};
-
-void seed()
-{
-    rec::Reception r;
-    r.kanriNo = 1;
-    r.kanriNm = QStringLiteral("大披露宴");
-    r.sinroSei = QStringLiteral("山田");
-    r.sinpuSei = QStringLiteral("佐藤");
-    r.enTitle = QStringLiteral("御結婚披露宴");
-    r.hdate = QStringLiteral("2027-04-10");
-    r.sekiRow = 5;
-    r.sekiCol = {5, 5, 5, 5, 5};
-    r.prnFont = QStringLiteral("ＭＳ Ｐ明朝");
-    r.print.endStr = QStringLiteral("本日はありがとうございました");
-    r.print.tblsz = 10;
-    r.print.keisz = 1;
-    rec::insertReceptionRow(r);
-
-    rec::HeadTable h;
-    h.sinroNm = QStringLiteral("山田 太郎");
-    h.sinpuNm = QStringLiteral("佐藤 花子");
-    h.persons = {{{QStringLiteral("媒酌人"), QStringLiteral("会社 社長"), QStringLiteral("高木 正人"), QStringLiteral("様")},
-                  {QStringLiteral("媒酌人夫人"), QStringLiteral(" "), QStringLiteral("高木 礼子"), QStringLiteral("様")},
-                  {QStringLiteral("主賓"), QStringLiteral("病院 院長"), QStringLiteral("﨑山 誠"), QStringLiteral("様")},
-                  {QStringLiteral("主賓夫人"), QStringLiteral(" "), QStringLiteral("﨑山 恵子"), QStringLiteral("様")}}};
-    rec::saveHeadTable(1, h);
-
-    const int pos[] = {1, 5, 10, 15, 19};
-    QList<rec::TablePosition> positions;
-    QList<rec::TableName> names;
-    for (int t = 1; t <= 5; ++t)
-        for (int c = 1; c <= 5; ++c) {
-            positions.append({t, c, pos[c - 1]});
-            names.append({t, c, QStringLiteral("卓%1%2").arg(t).arg(c)});
-        }
-    rec::replaceTablePositionRows(1, positions);
-    rec::replaceTableNameRows(1, names);
-
-    QList<rec::Attendee> attendees;
-    int n = 0;
-    for (int t = 1; t <= 5; ++t)
-        for (int c = 1; c <= 5; ++c)
-            for (int side = 0; side <= 1; ++side)
-                for (int s = 1; s <= 20; ++s) {
-                    ++n;
-                    attendees.append({.kjnNo = n, .tblRow = t, .tblCol = c, .tblRl = side, .sortNo = s,
-                                      .kata1 = side ? QStringLiteral("新婦友人") : QStringLiteral("新郎友人"),
-                                      .kata2 = QStringLiteral("株式会社キボラ 第%1営業部").arg(n % 9 + 1),
-                                      .name = QString::fromUtf8(kFamily[n % 10]) + QLatin1Char(' ')
-                                              + QString::fromUtf8(kGiven[(n / 10) % 10]),
-                                      .keisho = QString::fromUtf8(kKeisho[n % 5])});
-                }
-    rec::insertAttendeeRows(1, attendees);
-}
 
 ChartInputs inputs()
 {
@@ -133,5 +75,5 @@ int main(int argc, char **argv)
 {
     bench::TempDataHome home;
     QGuiApplication app(argc, argv);
-    return bench::runWithFreshDatabase(argc, argv, seed);
+    return bench::runWithFreshDatabase(argc, argv, [] { bench::seedFullChart(1); });
 }

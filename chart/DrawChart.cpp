@@ -69,6 +69,7 @@ struct ChartData
     QString nameSample;
     QString keishoSample;
     HeadTable head;
+    QList<chart::MisplacedGuest> misplaced;
 };
 
 bool inSlotRange(int v) { return v >= 1 && v <= 5; }
@@ -158,7 +159,8 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
 
     // Table names.
     int sampleBytes = text::sjisLength(d.tableNameSample);
-    for (const rec::TableName &n : rec::loadTableNames(in.kanriNo)) {
+    const QList<rec::TableName> names = rec::loadTableNames(in.kanriNo);
+    for (const rec::TableName &n : names) {
         if (!inSlotRange(n.tblRow) || !inSlotRange(n.tblCol))
             continue;
         d.tbl[n.tblRow - 1][n.tblCol - 1].name = n.tblNm;
@@ -171,12 +173,14 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
 
     // Table positions. A table covers cells p and p + 1 of the 20, so p is
     // held within 1..19 as the table position form shows it.
-    for (rec::TablePosition p : rec::loadTablePositions(in.kanriNo)) {
+    const QList<rec::TablePosition> positions = rec::loadTablePositions(in.kanriNo);
+    for (rec::TablePosition p : positions) {
         if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol)) {
             p.tblPos = std::clamp(p.tblPos, 1, 19);
             d.positions[p.tblRow - 1].append(p);
         }
     }
+    d.misplaced = chart::misplacedGuests(r, attendees, names, positions);
 
     // Name and honorific samples; only the order of widths matters here.
     QFont screen(d.font.isEmpty() ? TplPrev::DefaultFace : d.font);
@@ -244,6 +248,9 @@ public:
         titleBlock(nf);
         headTable(nf);
     }
+
+    // The height guests' names were drawn at; 0 when nobody was drawn.
+    int guestNameFont = 0;
 
 private:
     void background()
@@ -315,6 +322,7 @@ private:
                     const int k = s == 0 ? slot.left : slot.right;
                     if (k <= 0)
                         continue; // nobody to draw
+                    guestNameFont = nf.nameFont;
                     const Span span = nameBlock(s, slot.x, nameW, g.tableSize, in.lpos, in.rpos);
                     int y = firstTop(d.longTables, d.layout, t, k, g);
                     for (const rec::Attendee &a : d.seated[t - 1][c - 1][size_t(s)]) {
@@ -539,8 +547,11 @@ ChartResult DrawChart(const ChartInputs &given, TplPrev &doc, TplSetPrinter &pri
     doc.setPageFrame(std::nullopt);
     doc.BeginDoc();
     ChartResult result{ChartStatus::Done, QString(), warnings};
+    result.misplaced = data.misplaced;
     try {
-        Painter(in, data, f, doc).run();
+        Painter painter(in, data, f, doc);
+        painter.run();
+        result.nameFont = painter.guestNameFont;
     } catch (const DbError &e) {
         result = {ChartStatus::Failed, e.message(), warnings};
     } catch (const PictureError &e) {
@@ -552,14 +563,31 @@ ChartResult DrawChart(const ChartInputs &given, TplPrev &doc, TplSetPrinter &pri
     return result;
 }
 
+QString chartPdfName(const QString &kanriNm)
+{
+    const QString name = text::fileNameSafe(kanriNm);
+    return (name.isEmpty() ? QString() : name + QLatin1Char('_')) + QStringLiteral("席次表.pdf");
+}
+
 ChartResult PrintChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printer, ChartWriteBack *wb)
 {
     const ChartResult r = DrawChart(in, doc, printer, wb);
     switch (r.status) {
-    case ChartStatus::Done:
-        doc.setTitle(QStringLiteral("席辞表印刷"));
-        doc.ShowPreview();
+    case ChartStatus::Done: {
+        // Nobody is left off a chart without a word.
+        if (const QString left = r.notPrinted(40);
+            !left.isEmpty() && !prompter().question(left + QStringLiteral("\r\n\r\nこのまま印刷しますか？")))
+            break;
+        doc.setTitle(QStringLiteral("席次表印刷"));
+        QString kanriNm;
+        try {
+            kanriNm = rec::receptionName(in.kanriNo).value_or(QString());
+        } catch (const DbError &) {
+            // The chart is drawn; without its name the save proposes "席次表.pdf".
+        }
+        prompter().showPreviewAs(doc, doc.printer(), doc.title(), chartPdfName(kanriNm));
         break;
+    }
     case ChartStatus::NoReception:
     case ChartStatus::Stopped:
         prompter().warning(r.message);

@@ -9,6 +9,8 @@
 //               through prompter() and, on success, the preview window.
 //               It returns the result so the form can close itself after
 //               ChartStatus::NoReception (its close question is asked there).
+#include "ChartPlacement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +89,9 @@ enum class ChartStatus {
 
 struct ChartResult
 {
+    ChartResult() = default;
+    ChartResult(ChartStatus s, const QString &m, const QStringList &w = {}) : status(s), message(m), warnings(w) {}
+
     ChartStatus status = ChartStatus::Failed;
     QString message; // Japanese text for the box; empty when Done
     // Said whatever the status: a printer settings file that is there but
@@ -94,7 +99,19 @@ struct ChartResult
     // the print form has said the same when it loaded the settings.
     QStringList warnings;
     bool ok() const { return status == ChartStatus::Done; }
+    // Done: the guests the page could not place, and the height of the
+    // guests' names (page units; 0 when no guest was drawn).
+    QList<chart::MisplacedGuest> misplaced;
+    int nameFont = 0;
+    // What the page leaves out, for the user (chart::notPrintedText); empty
+    // when every guest is placed and readable.
+    QString notPrinted(int maxNames = -1) const { return chart::notPrintedText(misplaced, nameFont, maxNames); }
 };
+
+// The file name the preview proposes for a reception's chart:
+// "<management name>_席次表.pdf", the name made fit for a file name;
+// "席次表.pdf" when nothing of the name is left.
+QString chartPdfName(const QString &kanriNm);
 
 // Texts of the run, for the callers and the tests.
 namespace chartmsg {
@@ -107,6 +124,8 @@ ChartResult DrawChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printe
                       ChartWriteBack *wb = nullptr);
 
 // DrawChart plus its messages and the preview window (step 14), all through
-// prompter(): NoReception and Stopped as a warning, Failed as an error.
+// prompter(): NoReception and Stopped as a warning, Failed as an error. When
+// the page leaves guests out (or their names are too small to read), the
+// question lists them first; No closes the document without a preview.
 ChartResult PrintChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printer,
                        ChartWriteBack *wb = nullptr);

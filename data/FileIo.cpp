@@ -275,7 +275,7 @@ QString temporaryName(const QString &folder, const QString &fileName)
 
 // Why this path cannot be written to (empty when it can): what it names now,
 // and the folder it would go into.
-QString targetReason(const QString &path)
+QString targetReasonOf(const QString &path)
 {
     if (path.isEmpty())
         return QStringLiteral("ファイル名が空です");
@@ -352,6 +352,8 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *data, QSt
     return true;
 }
 
+QString targetProblem(const QString &path) { return targetReasonOf(path); }
+
 QString writeFailedMessage(const QString &path, const QString &reason)
 {
     return QStringLiteral("ファイルを書き込めません。\n%1\n（%2）").arg(native(path), reason);
@@ -366,7 +368,7 @@ bool writeFile(const QString &path, const Producer &produce, QString *error, QSt
             *failure = reason;
         return false;
     };
-    const QString refused = targetReason(path);
+    const QString refused = targetReasonOf(path);
     if (!refused.isEmpty())
         return fail(refused);
 

@@ -45,6 +45,11 @@ using Producer = std::function<bool(QIODevice &out, QString *reason)>;
 bool writeFile(const QString &path, const Producer &produce, QString *error, QString *reason = nullptr);
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error, QString *reason = nullptr);
 
+// Why `path` cannot be written to as it stands (empty when it can): an empty
+// name, something there that is not a regular file, or no folder for it.
+// writeFile checks the same; callers with costly content ask first.
+QString targetProblem(const QString &path);
+
 // The message of a file that could not be written.
 QString writeFailedMessage(const QString &path, const QString &reason);
 

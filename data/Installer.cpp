@@ -61,7 +61,7 @@ QString buildDatabase(const QString &path)
             QSqlQuery q(db);
             if (!db.transaction())
                 error = db.lastError().text();
-            for (const QString &st : statements(QString::fromUtf8(kSchemaSql))) {
+            for (const QString &st : schemaStatements()) {
                 if (!error.isEmpty())
                     break;
                 if (!q.exec(st))
@@ -78,6 +78,8 @@ QString buildDatabase(const QString &path)
 }
 
 } // namespace
+
+QStringList schemaStatements() { return statements(QString::fromUtf8(kSchemaSql)); }
 
 InstallResult installDataFolder(const QString &folder, QString *message)
 {

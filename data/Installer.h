@@ -1,7 +1,11 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 extern const char *const kSchemaSql;
+
+// The statements of the schema, one by one (tables, then the system row).
+QStringList schemaStatements();
 
 enum class InstallResult { Created, AlreadyPresent, Failed };
 

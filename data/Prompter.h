@@ -52,6 +52,14 @@ public:
 
     // The modal preview window of a finished document.
     virtual void showPreview(TplPrev &doc, TplSetPrinter *printer, const QString &caption) = 0;
+    // The same, proposing pdfName (a file name without a folder) when the
+    // user saves the document as PDF. Prompters that save nothing need not
+    // tell the two apart.
+    virtual void showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName)
+    {
+        Q_UNUSED(pdfName);
+        showPreview(doc, printer, caption);
+    }
 
     // The progress window of a task of `total` steps. The default shows
     // nothing and never stops the task.

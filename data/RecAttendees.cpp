@@ -2,6 +2,7 @@
 #include "Records.h"
 #include "RecRead.h"
 
+#include "DbFailure.h"
 #include "UntDM.h"
 
 #include <QSqlError>
@@ -159,6 +160,7 @@ void insertAttendeeRows(int kanriNo, const QList<Attendee> &list)
 
 struct AttendeeImportInsert::Impl
 {
+    QSqlDatabase db;
     QSqlQuery query;
     QSqlQuery mark; // the savepoint that proves the transaction still stands
     QSqlQuery release;
@@ -170,6 +172,7 @@ struct AttendeeImportInsert::Impl
 
 namespace {
 QString errorText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+DbError dbError(const QSqlError &e) { return DbError(errorText(e), dbfail::codeOf(e)); }
 
 // SQLite undoes just the failing statement for these and keeps the
 // transaction; after any other error it may have rolled the whole of it back.
@@ -187,19 +190,21 @@ AttendeeImportInsert::AttendeeImportInsert(int kanriNo) : d(std::make_unique<Imp
     const QSqlDatabase db = QSqlDatabase::database(TdmMAIN::ConnectionName, false);
     if (!db.isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
+    d->db = db;
     d->query = QSqlQuery(db);
     const QStringList lines = {QStringLiteral("INSERT INTO D_TABLE"),
                                QStringLiteral(" ( KANRINO, KJNNO, KATA1, KATA2, NAME, KEISHO) VALUES"),
                                QStringLiteral(" (:KANRINO,:KJNNO,:KATA1,:KATA2,:NAME,:KEISHO)")};
     if (!d->query.prepare(lines.join(QLatin1Char('\n'))))
-        throw DbError(errorText(d->query.lastError()));
+        throw dbError(d->query.lastError());
     // Bound values stay from one execution to the next.
     d->query.bindValue(QStringLiteral(":KANRINO"), kanriNo);
     d->mark = QSqlQuery(db);
     d->release = QSqlQuery(db);
+    TQuery::CountStatement(db);
     if (!d->mark.prepare(QStringLiteral("SAVEPOINT KIVORA_IMPORT"))
         || !d->release.prepare(QStringLiteral("RELEASE SAVEPOINT KIVORA_IMPORT")) || !d->mark.exec())
-        throw DbError(errorText(d->mark.lastError()));
+        throw dbError(d->mark.lastError());
     d->mark.finish();
 }
 
@@ -221,18 +226,19 @@ bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
         d->bound[i] = t;
         d->isBound[i] = true;
     }
+    TQuery::CountStatement(d->db, true);
     if (q.exec())
         return true; // an insert run to its end leaves nothing pending
     const QSqlError e = q.lastError();
     if (!failsAlone(e))
-        throw DbError(errorText(e));
+        throw dbError(e);
     // A constraint can still have rolled the whole transaction back (a
     // trigger's RAISE(ROLLBACK), ON CONFLICT ROLLBACK): then the savepoint
     // is gone with it, and going on would store the later rows one by one.
     const bool standing = d->release.exec();
     d->release.finish();
     if (!standing || !d->mark.exec())
-        throw DbError(errorText(e));
+        throw dbError(e);
     d->mark.finish();
     if (why)
         *why = errorText(e);

@@ -41,6 +41,9 @@ std::optional<HeadTable> loadHeadTable(int kanriNo)
 
 void saveHeadTable(int kanriNo, const HeadTable &h)
 {
+    // The look and the write in one transaction: a row another program
+    // inserts in between can never make this insert a second one.
+    TTransaction tx;
     const bool exists = loadHeadTable(kanriNo).has_value();
     TQuery q;
     if (exists) {
@@ -79,6 +82,7 @@ void saveHeadTable(int kanriNo, const HeadTable &h)
         throw;
     }
     q.Close();
+    tx.Commit();
 }
 
 void deleteHeadTableRows(int kanriNo)

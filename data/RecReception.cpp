@@ -228,8 +228,13 @@ LayoutTrim layoutTrim(const std::array<int, MaxTiers> &loadedCounts, int newTier
     return trim;
 }
 
-SetupSaveResult saveReceptionSetup(const ReceptionSetup &setup, bool isNew, const LayoutTrim &trim)
+SetupSaveResult saveReceptionSetup(const ReceptionSetup &setup, bool isNew, const LayoutTrim &trim, int *errorCode)
 {
+    const auto failed = [&](SetupSaveResult result, const DbError &e) {
+        if (errorCode)
+            *errorCode = e.code();
+        return result;
+    };
     // The header row and the trimming that follows it stand or fall together.
     try {
         TTransaction tx;
@@ -241,25 +246,25 @@ SetupSaveResult saveReceptionSetup(const ReceptionSetup &setup, bool isNew, cons
                 // saved, which must not be reported as success.
                 return SetupSaveResult::WriteFailed;
             }
-        } catch (const DbError &) {
-            return SetupSaveResult::WriteFailed;
+        } catch (const DbError &e) {
+            return failed(SetupSaveResult::WriteFailed, e);
         }
         if (!isNew) {
             try {
                 trimSeatRows(setup.kanriNo, trim);
                 trimTableNameRows(setup.kanriNo, trim);
                 trimTablePositionRows(setup.kanriNo, trim);
-            } catch (const DbError &) {
-                return SetupSaveResult::TrimFailed;
+            } catch (const DbError &e) {
+                return failed(SetupSaveResult::TrimFailed, e);
             }
         }
         try {
             tx.Commit();
-        } catch (const DbError &) {
-            return isNew ? SetupSaveResult::WriteFailed : SetupSaveResult::TrimFailed;
+        } catch (const DbError &e) {
+            return failed(isNew ? SetupSaveResult::WriteFailed : SetupSaveResult::TrimFailed, e);
         }
-    } catch (const DbError &) {
-        return SetupSaveResult::WriteFailed; // the transaction could not even begin
+    } catch (const DbError &e) {
+        return failed(SetupSaveResult::WriteFailed, e); // the transaction could not even begin
     }
     return SetupSaveResult::Ok;
 }

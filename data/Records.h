@@ -108,8 +108,10 @@ enum class SetupSaveResult {
 // Registers a new reception (every print option at its default, ENDSTR from
 // setup.endStr) or updates an existing one and trims seats, names and
 // positions outside its new layout by `trim`: all in one transaction. Blank
-// texts are stored as NULL, the font name never as NULL.
-SetupSaveResult saveReceptionSetup(const ReceptionSetup &setup, bool isNew, const LayoutTrim &trim);
+// texts are stored as NULL, the font name never as NULL. On a failure
+// *errorCode gets SQLite's code (for dbfail::causeText).
+SetupSaveResult saveReceptionSetup(const ReceptionSetup &setup, bool isNew, const LayoutTrim &trim,
+                                   int *errorCode = nullptr);
 
 // The print form's update of the print columns. Returns the rows changed.
 int updatePrintOptions(int kanriNo, const PrintOptions &o);
@@ -246,7 +248,7 @@ struct HeadTable
 };
 std::optional<HeadTable> loadHeadTable(int kanriNo);
 // Inserts the row, or updates it when reception n has one: never a second
-// row. Texts are stored exactly as given.
+// row, also with another program writing. Texts are stored exactly as given.
 void saveHeadTable(int kanriNo, const HeadTable &h);
 void deleteHeadTableRows(int kanriNo);
 

@@ -94,4 +94,20 @@ QString withoutControls(const QString &s)
     return out;
 }
 
+QString fileNameSafe(const QString &s)
+{
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s)
+        out += (c.unicode() < 32 || c.unicode() == 127 || forbidden.contains(c)) ? QLatin1Char('_') : c;
+    qsizetype from = 0, to = out.size();
+    const auto dropped = [](QChar c) { return c == QLatin1Char('.') || isBlankChar(c); };
+    while (from < to && dropped(out.at(from)))
+        ++from;
+    while (to > from && dropped(out.at(to - 1)))
+        --to;
+    return out.mid(from, to - from);
+}
+
 } // namespace text

@@ -29,4 +29,10 @@ QString sjisCut(const QString &s, int maxBytes);
 // so they are left out. The stored text itself is never changed.
 QString withoutControls(const QString &s);
 
+// The text as a file name any platform takes: characters a file name cannot
+// hold (\ / : * ? " < > | and control characters) become "_", and blanks and
+// dots at either end are dropped (a leading dot would hide the file, Windows
+// drops trailing ones). May come back empty.
+QString fileNameSafe(const QString &s);
+
 } // namespace text

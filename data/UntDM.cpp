@@ -1,5 +1,7 @@
 #include "UntDM.h"
 
+#include "DbFailure.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -9,8 +11,8 @@
 #include <cmath>
 #include <limits>
 
-DbError::DbError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+DbError::DbError(const QString &message, int code)
+    : std::runtime_error(message.toStdString()), m_message(message), m_code(code)
 {
 }
 
@@ -23,6 +25,30 @@ QString errorText(const QSqlError &e)
     if (t.isEmpty())
         t = e.text();
     return t;
+}
+
+DbError dbError(const QSqlError &e) { return DbError(errorText(e), dbfail::codeOf(e)); }
+
+// Open TTransactions per connection name.
+QHash<QString, int> g_depth;
+
+// The test seam's state: statements counted since it was armed, and how
+// many more are to run before the injected failure.
+struct Injection
+{
+    bool on = false;
+    int counted = 0;
+    int countdown = 0;
+    int code = 1;
+} g_injection;
+
+void countOne()
+{
+    if (!g_injection.on)
+        return;
+    ++g_injection.counted;
+    if (g_injection.countdown > 0 && --g_injection.countdown == 0)
+        throw DbError(QStringLiteral("injected failure of statement %1").arg(g_injection.counted), g_injection.code);
 }
 } // namespace
 
@@ -48,6 +74,7 @@ void TdmMAIN::Close()
     }
     QSqlDatabase::removeDatabase(ConnectionName);
     m_added = false;
+    m_readOnly = false;
 }
 
 bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
@@ -65,30 +92,49 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
 
     QString why;
     bool ok = false;
+    m_readOnly = false;
+    m_openCode = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
         m_added = true;
         // mode=rw: SQLite must never create the file.
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-        url.setQuery(QStringLiteral("mode=rw"));
+        url.setQuery(openAccess == Access::ReadOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
         // Said in Japanese with the file; SQLite's own words stay as the detail.
         const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
         if (!db.open()) {
             why = QStringLiteral("データベースを開けません。\n%1\n（%2）").arg(file, errorText(db.lastError()));
+            m_openCode = dbfail::codeOf(db.lastError());
         } else {
             QSqlQuery probe(db);
             ok = probe.exec(QStringLiteral("SELECT CD FROM M_SYSTEM"));
-            if (!ok)
+            if (!ok) {
                 why = QStringLiteral("Kivora のデータベースとして使えないファイルです。\n%1\n（%2）")
                           .arg(file, errorText(probe.lastError()));
+                m_openCode = dbfail::codeOf(probe.lastError());
+            } else {
+                probe.finish();
+                // A write that touches no row still needs a writable file:
+                // SQLite refuses it at once when the file is read-only. Not
+                // waited for: another program writing means it is writable.
+                probe.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+                if (!probe.exec(QStringLiteral("DELETE FROM M_SYSTEM WHERE 0 = 1")))
+                    m_readOnly = dbfail::primary(dbfail::codeOf(probe.lastError())) == dbfail::ReadOnly;
+                probe.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
+                probe.finish();
+            }
         }
     }
     // Failing only here, once the probe and the handle are gone, lets the
     // connection be removed without leaking the open file.
-    if (!ok)
-        return fail(why);
+    if (!ok) {
+        const int code = m_openCode;
+        fail(why);
+        m_openCode = code;
+        return false;
+    }
     return true;
 }
 
@@ -126,10 +172,24 @@ void TQuery::SetParam(const QString &name, const QVariant &value)
     m_params.append({key, value});
 }
 
+void TQuery::FailStatement(int k, int code)
+{
+    g_injection = Injection{k >= 0, 0, qMax(0, k), code};
+}
+
+int TQuery::StatementsCounted() { return g_injection.counted; }
+
+void TQuery::CountStatement(const QSqlDatabase &db, bool write)
+{
+    if (g_injection.on && (write || g_depth.value(db.connectionName()) > 0))
+        countOne();
+}
+
 void TQuery::run(bool select)
 {
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
+    CountStatement(m_db, !select);
     m_query.finish();
     const QString statement = text();
     if (statement != m_prepared) {
@@ -137,13 +197,13 @@ void TQuery::run(bool select)
         m_columns.clear();
         m_query.setForwardOnly(true);
         if (!m_query.prepare(statement))
-            throw DbError(errorText(m_query.lastError()));
+            throw dbError(m_query.lastError());
         m_prepared = statement;
     }
     for (const auto &p : m_params)
         m_query.bindValue(p.first, p.second);
     if (!m_query.exec())
-        throw DbError(errorText(m_query.lastError()));
+        throw dbError(m_query.lastError());
     m_eof = true;
     if (select)
         m_eof = !m_query.next();
@@ -211,25 +271,77 @@ QString TQuery::AsString(const QString &name) const
 
 TTransaction::TTransaction() : TTransaction(QSqlDatabase::database(TdmMAIN::ConnectionName, false)) {}
 
+namespace {
+bool runPlain(const QSqlDatabase &db, const QString &sql, QSqlError *error = nullptr)
+{
+    QSqlQuery q(db);
+    const bool ok = q.exec(sql);
+    if (!ok && error)
+        *error = q.lastError();
+    return ok;
+}
+} // namespace
+
 TTransaction::TTransaction(const QSqlDatabase &db) : m_db(db)
 {
-    if (!m_db.transaction())
-        throw DbError(errorText(m_db.lastError()));
+    if (!m_db.isOpen())
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    const int depth = g_depth.value(m_db.connectionName());
+    if (depth > 0)
+        m_savepoint = QStringLiteral("KIVORA_TX%1").arg(depth);
+    countOne(); // the begin is the sequence's first statement
+    QSqlError e;
+    if (!runPlain(m_db, m_savepoint.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + m_savepoint, &e))
+        throw dbError(e);
+    g_depth[m_db.connectionName()] = depth + 1;
 }
 
 TTransaction::~TTransaction()
 {
     if (!m_done)
-        m_db.rollback();
+        rollback();
+}
+
+bool TTransaction::active(const QSqlDatabase &db) { return g_depth.value(db.connectionName()) > 0; }
+
+void TTransaction::finish()
+{
+    m_done = true;
+    const QString name = m_db.connectionName();
+    if (g_depth.value(name) > 1)
+        --g_depth[name];
+    else
+        g_depth.remove(name);
+}
+
+void TTransaction::rollback()
+{
+    // After a full disk or an I/O error SQLite may have rolled back already;
+    // then these fail harmlessly.
+    if (m_savepoint.isEmpty()) {
+        runPlain(m_db, QStringLiteral("ROLLBACK"));
+    } else {
+        runPlain(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        runPlain(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    }
+    finish();
 }
 
 void TTransaction::Commit()
 {
-    if (!m_db.commit()) {
-        const QString why = errorText(m_db.lastError());
-        m_db.rollback();
-        m_done = true;
-        throw DbError(why);
+    if (m_done)
+        return;
+    try {
+        countOne();
+    } catch (...) {
+        rollback();
+        throw;
     }
-    m_done = true;
+    QSqlError e;
+    if (!runPlain(m_db, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint, &e)) {
+        // A commit that could not get the lock leaves the transaction open.
+        rollback();
+        throw dbError(e);
+    }
+    finish();
 }

@@ -16,17 +16,31 @@
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message);
+    // code: SQLite's result code as the driver reports it (0 when unknown);
+    // dbfail::causeText (DbFailure.h) says what it means for the user.
+    explicit DbError(const QString &message, int code = 0);
     QString message() const { return m_message; }
+    int code() const { return m_code; }
 
 private:
     QString m_message;
+    int m_code = 0;
 };
 
 class TdmMAIN
 {
 public:
     static constexpr const char *ConnectionName = "ADOCMDB";
+    // How long a statement waits for a lock another program holds before it
+    // fails with "database is locked": long enough for a save elsewhere to
+    // finish, short enough that nobody stares at a frozen window.
+    static constexpr int BusyTimeoutMs = 3000;
+
+    // How OpenDatabase asks for the file. The program always asks ReadWrite;
+    // SQLite falls back to reading a write-protected file by itself. ReadOnly
+    // gives such a connection on purpose (where the user could write anyway).
+    enum class Access { ReadWrite, ReadOnly };
+    Access openAccess = Access::ReadWrite;
 
     TdmMAIN();
     ~TdmMAIN();
@@ -39,11 +53,18 @@ public:
     bool OpenDatabase(const QString &path, QString *error = nullptr);
     void Close();
     bool isOpen() const;
+    // The open database takes no writes (a write-protected file, read-only media).
+    bool isReadOnly() const { return m_readOnly; }
+    // SQLite's result code of the last failed OpenDatabase; 0 when the file
+    // was missing or the code is unknown.
+    int openErrorCode() const { return m_openCode; }
 
     QSqlDatabase ADOCMDB() const;
 
 private:
     bool m_added = false;
+    bool m_readOnly = false;
+    int m_openCode = 0;
 };
 
 // The shared data module; set while the program (or a test) runs.
@@ -73,6 +94,18 @@ public:
     bool Eof() const;
     void Next();
 
+    // Test seam for write sequences. Counts every statement of a write from
+    // now on (ExecSQL anywhere; anything run while a TTransaction is open,
+    // its begin and commit included) and makes the k-th of them fail as if
+    // SQLite had answered `code`, before it runs. k = 0 only counts; k < 0
+    // switches the seam off (the program never switches it on).
+    static void FailStatement(int k, int code = 1);
+    static int StatementsCounted();
+    // Counts one such statement about to run on `db`, throwing the injected
+    // failure when it is the one; `write` says it is a write outside of any
+    // transaction. For the writers that run their own QSqlQuery too.
+    static void CountStatement(const QSqlDatabase &db, bool write = false);
+
     QVariant Field(const QString &name) const;
     bool IsNull(const QString &name) const;
     // NULL reads as 0 and as an empty text. Integers are read whole (64-bit);
@@ -97,16 +130,28 @@ private:
 };
 
 // One write sequence: everything between construction and Commit() happens
-// whole or not at all. Rolled back on destruction unless committed.
+// whole or not at all. Rolled back on destruction unless committed. The
+// write lock is taken at the start (waiting for another program as long as
+// the busy timeout), so a sequence never fails half-way for a lock. Inside
+// another transaction it is a savepoint of it.
 class TTransaction
 {
 public:
     TTransaction();
     explicit TTransaction(const QSqlDatabase &db);
     ~TTransaction();
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
     void Commit();
 
+    // A write sequence is open on `db`.
+    static bool active(const QSqlDatabase &db);
+
 private:
+    void rollback();
+    void finish();
+
     QSqlDatabase m_db;
+    QString m_savepoint; // empty for the outermost transaction
     bool m_done = false;
 };

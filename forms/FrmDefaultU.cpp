@@ -1,11 +1,13 @@
 #include "FrmDefaultU.h"
 
 #include "ByteLimit.h"
+#include "DbFailure.h"
 #include "FrmMntRoomU.h"
 #include "PictureControls.h"
 #include "Prompter.h"
 #include "Records.h"
 #include "TextRules.h"
+#include "UntDM.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -95,7 +97,7 @@ TFrmDefault::TFrmDefault(QWidget *parent) : TFrmOBase(parent)
     bbtnExecute = new QPushButton(QStringLiteral(" 更 新 "), area);
     bbtnExecute->setObjectName(QStringLiteral("bbtnExecute"));
     bbtnExecute->setAutoDefault(false);
-    setHint(bbtnExecute, QStringLiteral("席辞表情報を更新します。"));
+    setHint(bbtnExecute, QStringLiteral("席次表情報を更新します。"));
     bbtnClose = new QPushButton(QStringLiteral("閉じる"), area);
     bbtnClose->setObjectName(QStringLiteral("bbtnClose"));
     bbtnClose->setAutoDefault(false);
@@ -192,7 +194,15 @@ void TFrmDefault::bbtnExecuteClick()
     d.str3 = lblWPaper->text();
     // The program never creates row 1; without it nothing was saved, which
     // must not be reported as an update. The form stays as it is.
-    if (rec::updateDefaults(d) == 0) {
+    int rows = 0;
+    try {
+        rows = rec::updateDefaults(d);
+    } catch (const DbError &e) {
+        // Nothing was written; the form keeps the entries for another try.
+        prompter().error(dbfail::withCause(QStringLiteral("初期値書込みエラー"), e));
+        return;
+    }
+    if (rows == 0) {
         prompter().warning(QStringLiteral("初期値データが登録されていないため、更新できませんでした。"));
         return;
     }

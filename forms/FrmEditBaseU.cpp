@@ -31,6 +31,16 @@ QPushButton *makeButton(const QString &name, const QString &caption, QWidget *pa
     b->setAutoDefault(false);
     return b;
 }
+
+// The header is disabled in the input state, but its number and name say
+// which reception is open: they keep the normal text colour.
+void keepTextReadable(QWidget *w)
+{
+    QPalette p = w->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+    w->setPalette(p);
+}
 } // namespace
 
 TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent)
@@ -112,6 +122,9 @@ TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent)
     setCentralLayout(layout);
 
     setTabOrder(nedtKanriNo, edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : bbtnSet);
+
+    keepTextReadable(nedtKanriNo);
+    keepTextReadable(edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : lblKanriNm);
 }
 
 TFrmEditBase::~TFrmEditBase()

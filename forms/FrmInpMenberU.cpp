@@ -1,5 +1,6 @@
 #include "FrmInpMenberU.h"
 
+#include "DbFailure.h"
 #include "FrmSrcKanriU.h"
 #include "Prompter.h"
 #include "Records.h"
@@ -53,20 +54,6 @@ QLabel *whiteBox(const QString &name, QWidget *parent)
     l->setFrameShadow(QFrame::Sunken);
     return l;
 }
-
-// The database-wait cursor, restored however the import ends.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (active)
-            QApplication::restoreOverrideCursor();
-        active = false;
-    }
-    bool active = true;
-};
 
 // "2, 5, 9 …": the first few line numbers of a list.
 QString lineList(const QList<int> &lines)
@@ -392,7 +379,7 @@ void TFrmInpMenber::bbtnUpdateClick()
 
     csv::ImportResult r;
     {
-        WaitCursor wait;
+        HourGlass wait;
         std::unique_ptr<ProgressWindow> progress;
         try {
             r = csv::importAttendees(request, *text, [&](int done, int total) {
@@ -403,7 +390,10 @@ void TFrmInpMenber::bbtnUpdateClick()
         } catch (const DbError &e) {
             progress.reset();
             wait.restore();
-            prompter().error(QStringLiteral("その他ＤＢオープンエラー\r\n%1\r\n出席者は変更されていません。").arg(e.message()));
+            // The cause in words when SQLite's code names one, else its own text.
+            const QString cause = dbfail::causeText(e.code());
+            prompter().error(QStringLiteral("その他ＤＢオープンエラー\r\n%1\r\n出席者は変更されていません。")
+                                 .arg(cause.isEmpty() ? e.message() : cause));
             return;
         }
     }

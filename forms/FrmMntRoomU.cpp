@@ -2,6 +2,7 @@
 
 #include "ByteLimit.h"
 #include "DataFolder.h"
+#include "DbFailure.h"
 #include "PictureControls.h"
 #include "Prompter.h"
 #include "TFontNameComboBox.h"
@@ -38,7 +39,7 @@ EditFormSettings roomSettings()
     s.editableName = true;
     s.cancelCaption = QStringLiteral("キャンセル");
     s.executeCaption = QStringLiteral(" 更 新 ");
-    s.executeHint = QStringLiteral("席辞表情報を更新します。");
+    s.executeHint = QStringLiteral("席次表情報を更新します。");
     s.closeButtonName = QStringLiteral("bbtnClose");
     s.setHint = QStringLiteral("管理番号を登録します。");
     s.inputAreaName = QStringLiteral("pnlSeki");
@@ -526,7 +527,7 @@ void TFrmMntRoom::bbtnPaperClick()
         ShowPaperSize();
 }
 
-rec::SetupSaveResult TFrmMntRoom::writeReception(int n)
+rec::SetupSaveResult TFrmMntRoom::writeReception(int n, int *errorCode)
 {
     rec::ReceptionSetup r;
     r.kanriNo = n;
@@ -549,7 +550,7 @@ rec::SetupSaveResult TFrmMntRoom::writeReception(int n)
     std::array<int, 5> loaded{};
     for (int t = 0; t < 5; ++t)
         loaded[size_t(t)] = LoadedTableCounts[size_t(t)] + 1;
-    return rec::saveReceptionSetup(r, IsNewReception, layoutTrim(loaded, r.sekiRow, r.sekiCol));
+    return rec::saveReceptionSetup(r, IsNewReception, layoutTrim(loaded, r.sekiRow, r.sekiCol), errorCode);
 }
 
 void TFrmMntRoom::backToHeader()
@@ -565,13 +566,14 @@ void TFrmMntRoom::bbtnExecuteClick()
     if (!prompter().question(QStringLiteral("更新します。\n\rよろしいですか？")))
         return;
     const int n = kanriNo();
-    switch (writeReception(n)) {
+    int code = 0;
+    switch (writeReception(n, &code)) {
     case rec::SetupSaveResult::WriteFailed:
-        prompter().error(QStringLiteral("書き込みエラー"));
+        prompter().error(dbfail::withCause(QStringLiteral("書き込みエラー"), code));
         close();
         return;
     case rec::SetupSaveResult::TrimFailed:
-        prompter().error(QStringLiteral("席次表テーブル情報調整エラー"));
+        prompter().error(dbfail::withCause(QStringLiteral("席次表テーブル情報調整エラー"), code));
         close();
         return;
     case rec::SetupSaveResult::Ok:
@@ -603,8 +605,8 @@ void TFrmMntRoom::bbtnDeleteClick()
         return;
     try {
         rec::deleteReception(n);
-    } catch (const DbError &) {
-        prompter().warning(QStringLiteral("削除に失敗しました。"));
+    } catch (const DbError &e) {
+        prompter().warning(dbfail::withCause(QStringLiteral("削除に失敗しました。"), e));
         return;
     }
     // The printer settings file stays: registering n again starts from it.

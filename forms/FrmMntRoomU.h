@@ -101,7 +101,8 @@ protected:
     QWidget *focusAfterSet() const override;
 
 private:
-    rec::SetupSaveResult writeReception(int n);
+    // *errorCode: SQLite's code of a failure.
+    rec::SetupSaveResult writeReception(int n, int *errorCode);
     void loadExisting(const rec::Reception &r, int n);
     // LoadSettings that warns about a file it cannot use; false: not loaded.
     bool loadPrinterSettings(const QString &path);

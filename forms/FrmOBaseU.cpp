@@ -186,3 +186,14 @@ void TFrmOBase::showEvent(QShowEvent *e)
     m_closeConfirmed = false;
     QDialog::showEvent(e);
 }
+
+HourGlass::HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+HourGlass::~HourGlass() { restore(); }
+
+void HourGlass::restore()
+{
+    if (m_active)
+        QApplication::restoreOverrideCursor();
+    m_active = false;
+}

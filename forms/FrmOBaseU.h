@@ -26,6 +26,21 @@ private:
 // Sets a control's hint "short|long": the short part as its tool tip, the
 // long part (the whole text when there is no bar) for the status bar.
 void setHint(QWidget *w, const QString &hint);
+
+// The hourglass cursor for a database write, restored however it ends (or
+// earlier by restore(), before a message box).
+class HourGlass
+{
+public:
+    HourGlass();
+    ~HourGlass();
+    HourGlass(const HourGlass &) = delete;
+    HourGlass &operator=(const HourGlass &) = delete;
+    void restore();
+
+private:
+    bool m_active = true;
+};
 QString longHint(const QString &hint);
 
 class TFrmOBase : public QDialog

@@ -1,6 +1,7 @@
 #include "FrmPrintU.h"
 
 #include "ByteLimit.h"
+#include "DbFailure.h"
 #include "DrawChart.h"
 #include "Prompter.h"
 #include "Records.h"
@@ -23,7 +24,7 @@
 
 #include <algorithm>
 
-const QString TFrmPrint::PreviewCaption = QStringLiteral("席辞表印刷");
+const QString TFrmPrint::PreviewCaption = QStringLiteral("席次表印刷");
 
 TPrintRadioGroup::TPrintRadioGroup(const QString &name, const QString &caption, const QStringList &items,
                                    QWidget *parent)
@@ -101,16 +102,8 @@ QLineEdit *optionEdit(const QString &name, const QString &hint, int bytes, QWidg
     return e;
 }
 
-QLabel *greyCaption(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::gray);
-    l->setPalette(p);
-    return l;
-}
-
-// Track bar row: caption, low end label, slider, high end label.
+// Track bar row: caption, the bar's value, low end label, slider, high end
+// label. The value label (the bar's name + "Value") follows the bar.
 QSlider *addTrackBar(QGridLayout *grid, int row, const QString &name, const QString &caption,
                      const QString &low, const QString &high, int min, int max, int value, QWidget *parent)
 {
@@ -124,10 +117,18 @@ QSlider *addTrackBar(QGridLayout *grid, int row, const QString &name, const QStr
     s->setValue(value);
     s->setMinimumWidth(220);
     setHint(s, caption);
-    grid->addWidget(greyCaption(caption, parent), row, 0);
-    grid->addWidget(new QLabel(low, parent), row, 1, Qt::AlignRight);
-    grid->addWidget(s, row, 2);
-    grid->addWidget(new QLabel(high, parent), row, 3);
+    auto *shown = new QLabel(parent);
+    shown->setObjectName(name + QStringLiteral("Value"));
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the widest value, so the bars do not move as it changes.
+    shown->setMinimumWidth(shown->fontMetrics().horizontalAdvance(QStringLiteral("-000")));
+    QObject::connect(s, &QSlider::valueChanged, shown, qOverload<int>(&QLabel::setNum));
+    shown->setNum(s->value());
+    grid->addWidget(new QLabel(caption, parent), row, 0);
+    grid->addWidget(shown, row, 1);
+    grid->addWidget(new QLabel(low, parent), row, 2, Qt::AlignRight);
+    grid->addWidget(s, row, 3);
+    grid->addWidget(new QLabel(high, parent), row, 4);
     return s;
 }
 } // namespace
@@ -232,8 +233,8 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     trkTbl = addTrackBar(p2, 9, QStringLiteral("trkTbl"), QStringLiteral("テーブル全体位置"), left, right, chartrange::Offset.min, chartrange::Offset.max, 0, page2);
     chkKei = new QCheckBox(QStringLiteral("敬称が一文字以上はサイズを小さくする。"), page2);
     chkKei->setObjectName(QStringLiteral("chkKei"));
-    p2->addWidget(chkKei, 10, 0, 1, 4);
-    p2->setColumnStretch(2, 1);
+    p2->addWidget(chkKei, 10, 0, 1, 5);
+    p2->setColumnStretch(3, 1);
     PageControl1->addTab(page2, QStringLiteral("位置・フォントサイズ調整"));
 
     // Tab order follows the layout: header, the edits, the tabs, the buttons.
@@ -315,7 +316,7 @@ void TFrmPrint::loadInput(int n)
 
 QWidget *TFrmPrint::focusAfterSet() const { return rdgLayout->focusTarget(); }
 
-bool TFrmPrint::updateOptions(int n)
+bool TFrmPrint::updateOptions(int n, int *errorCode)
 {
     const auto orBlank = [](const QString &s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
     rec::PrintOptions o;
@@ -337,7 +338,8 @@ bool TFrmPrint::updateOptions(int n)
     o.sikisz = trkSiki->value();
     try {
         rec::updatePrintOptions(n, o);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        *errorCode = e.code();
         return false;
     }
     return true;
@@ -392,8 +394,9 @@ void TFrmPrint::bbtnExecuteClick()
     if (!prompter().question(QStringLiteral("印刷します。\r\nよろしいですか？")))
         return;
 
-    if (!updateOptions(n))
-        prompter().error(QStringLiteral("席次表テーブル情報更新エラー"));
+    int code = 0;
+    if (!updateOptions(n, &code))
+        prompter().error(dbfail::withCause(QStringLiteral("席次表テーブル情報更新エラー"), code));
     // Drawn also after a failed update, with the stored options where the run takes them.
     drawChart(n);
 

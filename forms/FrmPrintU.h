@@ -90,6 +90,7 @@ protected:
 
 private:
     // The six-line update of the print columns; false when it failed.
-    bool updateOptions(int n);
+    // *errorCode: SQLite's code of a failure.
+    bool updateOptions(int n, int *errorCode);
     void drawChart(int n);
 };

@@ -21,20 +21,11 @@ public:
 
     void bbtnExecuteClick() override;
 
-    // Page geometry of the list, in page units.
-    static constexpr int LineTop = 255;
-    static constexpr int LinePitch = 45;
-    static constexpr int BottomGap = 150; // kept free above the paper's bottom edge
-
-    // True when a line starting at y would end below the printable area or
-    // within BottomGap of the paper's bottom edge.
+    // The page-break rule of the list (attendeelist::needsNewPage).
     static bool needsNewPage(int y, const DeviceValues &dv);
 
 protected:
     bool checkOnSet(int kanriNo) override;
     // The form has no inputs: after a set the print button takes the focus.
     QWidget *focusAfterSet() const override;
-
-private:
-    void drawHeader(const QString &title);
 };

@@ -1,6 +1,7 @@
 #include "FrmSetHinadanU.h"
 
 #include "ByteLimit.h"
+#include "DbFailure.h"
 #include "Prompter.h"
 #include "Records.h"
 #include "UntDM.h"
@@ -202,8 +203,8 @@ void TFrmSetHinadan::bbtnExecuteClick()
         fieldOf(h, f.column) = storedText(f.text());
     try {
         rec::saveHeadTable(n, h);
-    } catch (const DbError &) {
-        prompter().error(QStringLiteral("雛壇情報書込みエラー"));
+    } catch (const DbError &e) {
+        prompter().error(dbfail::withCause(QStringLiteral("雛壇情報書込みエラー"), e));
         close();
         return;
     }

@@ -1,6 +1,7 @@
 #include "FrmSetMenberU.h"
 
 #include "ByteLimit.h"
+#include "DbFailure.h"
 #include "Prompter.h"
 #include "Records.h"
 #include "UntDM.h"
@@ -16,10 +17,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace menber {
 
@@ -152,19 +157,21 @@ void colorDisplay(QLabel *l, const QColor &c)
     l->setPalette(p);
 }
 
-// Restores the cursor however the update ends.
-struct HourGlass
+// Rows of a drop-down list tall enough for the glyphs they show: the
+// Japanese ones come from a fallback face that is taller than the widget's
+// own font, and a row sized from that font alone lets them overlap.
+class RoomyRows : public QStyledItemDelegate
 {
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { restore(); }
-    void restore()
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (active) {
-            QApplication::restoreOverrideCursor();
-            active = false;
-        }
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(option.font);
+        const int glyphs = std::max(fm.height(), fm.boundingRect(index.data().toString()).height());
+        s.setHeight(std::max(s.height(), glyphs + glyphs / 2));
+        return s;
     }
-    bool active = true;
 };
 
 EditFormSettings menberSettings()
@@ -198,6 +205,9 @@ TFrmSetMenber::TFrmSetMenber(QWidget *parent) : TFrmEditBase(menberSettings(), p
     cmbKeisho->clearEditText();
     ByteLimit::apply(cmbKeisho, 6);
     cmbKeisho->setMinimumWidth(90);
+    // A plain list with rows tall enough for the Japanese glyphs.
+    cmbKeisho->setView(new QListView(cmbKeisho));
+    cmbKeisho->setItemDelegate(new RoomyRows(cmbKeisho));
 
     lblTableNm = makeDisplay(QStringLiteral("lblTableNm"), area);
     lblRow = makeDisplay(QStringLiteral("lblRow"), area);
@@ -236,7 +246,10 @@ TFrmSetMenber::TFrmSetMenber(QWidget *parent) : TFrmEditBase(menberSettings(), p
     Delete1->setObjectName(QStringLiteral("Delete1"));
     lstvMenber->addAction(Delete1);
     lstvMenber->setContextMenuPolicy(Qt::ActionsContextMenu);
-    lstvMenber->installEventFilter(this);
+    // The shares are of the room inside the frame and beside the vertical
+    // scroll bar, which is what the viewport is; it changes size when the
+    // bar comes or goes.
+    lstvMenber->viewport()->installEventFilter(this);
 
     auto *fields = new QGridLayout;
     auto label = [area](const QString &caption, QWidget *buddy) {
@@ -303,14 +316,14 @@ TFrmSetMenber::~TFrmSetMenber() = default;
 
 bool TFrmSetMenber::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lstvMenber && event->type() == QEvent::Resize)
+    if (lstvMenber && watched == lstvMenber->viewport() && event->type() == QEvent::Resize)
         lstvMenberResize();
     return TFrmEditBase::eventFilter(watched, event);
 }
 
 void TFrmSetMenber::lstvMenberResize()
 {
-    const auto widths = columnWidths(lstvMenber->width());
+    const auto widths = columnWidths(lstvMenber->viewport()->width());
     for (int i = 0; i < CellCount; ++i)
         lstvMenber->setColumnWidth(i, widths[size_t(i)]);
 }
@@ -505,9 +518,9 @@ void TFrmSetMenber::bbtnExecuteClick()
     HourGlass cursor;
     try {
         writeList(kanriNo());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         cursor.restore();
-        prompter().error(QStringLiteral("出席者情報書込みエラー"));
+        prompter().error(dbfail::withCause(QStringLiteral("出席者情報書込みエラー"), e));
         close();
         return;
     }

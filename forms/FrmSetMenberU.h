@@ -44,7 +44,8 @@ Record recordFromCells(const Cells &c, int position);
 int cellNumber(const QString &cell);
 // Index a row moves to (up = -1, down = +1), or -1 when it cannot move.
 int moveTarget(int count, int index, int delta);
-// Column widths for a list view of width w.
+// Column widths for a list whose usable width (inside the frame, beside the
+// vertical scroll bar) is w.
 std::array<int, CellCount> columnWidths(int w);
 
 } // namespace menber

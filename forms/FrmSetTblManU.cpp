@@ -1,6 +1,7 @@
 #include "FrmSetTblManU.h"
 
 #include "ByteLimit.h"
+#include "DbFailure.h"
 #include "Prompter.h"
 #include "Records.h"
 #include "TNumberEdit.h"
@@ -138,21 +139,6 @@ public:
 
 private:
     QList<QWidget *> m_widgets;
-};
-
-// Restores the cursor however the update ends.
-struct HourGlass
-{
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { restore(); }
-    void restore()
-    {
-        if (active) {
-            QApplication::restoreOverrideCursor();
-            active = false;
-        }
-    }
-    bool active = true;
 };
 
 EditFormSettings tblManSettings()
@@ -626,10 +612,10 @@ void TFrmSetTblMan::bbtnExecuteClick()
     HourGlass cursor;
     try {
         rec::saveSeating(kanriNo(), seat::namesToStore(m_names, m_layout), seat::seatsToStore(m_board.seats));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Names and seats are written in one transaction: nothing of it stays.
         cursor.restore();
-        prompter().error(QStringLiteral("書込みエラー"));
+        prompter().error(dbfail::withCause(QStringLiteral("書込みエラー"), e));
         close();
         return;
     }

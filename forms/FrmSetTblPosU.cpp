@@ -1,5 +1,6 @@
 #include "FrmSetTblPosU.h"
 
+#include "DbFailure.h"
 #include "Prompter.h"
 #include "TNumberEdit.h"
 #include "TablePictures.h"
@@ -579,8 +580,8 @@ void TFrmSetTblPos::bbtnExecuteClick()
     try {
         // Delete and inserts in one transaction: a failure keeps what was stored.
         rec::replaceTablePositions(kanriNo(), allPositions());
-    } catch (const DbError &) {
-        prompter().error(QStringLiteral("席次表テーブル位置情報書込みエラー"));
+    } catch (const DbError &e) {
+        prompter().error(dbfail::withCause(QStringLiteral("席次表テーブル位置情報書込みエラー"), e));
         close();
         return;
     }

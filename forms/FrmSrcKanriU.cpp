@@ -114,11 +114,22 @@ void TFrmSrcKanri::bbtnExecuteClick()
     accept();
 }
 
+void TFrmSrcKanri::enterPressed(QWidget *focus)
+{
+    if (focus == DBGKanri) {
+        bbtnExecuteClick();
+        return;
+    }
+    TFrmOBase::enterPressed(focus);
+}
+
 void TFrmSrcKanri::showEvent(QShowEvent *e)
 {
     TFrmOBase::showEvent(e);
     sizeColumns();
     loadRows();
+    // The arrow keys pick a row at once, Enter takes it.
+    DBGKanri->setFocus();
 }
 
 int TFrmSrcKanri::run()

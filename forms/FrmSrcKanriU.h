@@ -36,6 +36,8 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter on the list chooses its current row, like " 選 択 ".
+    void enterPressed(QWidget *focus) override;
 
 private:
     QStandardItemModel *m_model = nullptr;

@@ -64,6 +64,11 @@ void QtPrompter::showPreview(TplPrev &doc, TplSetPrinter *printer, const QString
     execPreviewWindow(owner(), doc, printer, caption);
 }
 
+void QtPrompter::showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName)
+{
+    execPreviewWindow(owner(), doc, printer, caption, pdfName);
+}
+
 namespace {
 class DialogProgress : public ProgressWindow
 {

@@ -13,6 +13,7 @@ public:
     QString saveFileName(const QString &caption, const QString &startPath, const QString &filter) override;
     bool printerSetup(PrinterSetupChoice &choice) override;
     void showPreview(TplPrev &doc, TplSetPrinter *printer, const QString &caption) override;
+    void showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName) override;
     std::unique_ptr<ProgressWindow> progress(const QString &text, int total) override;
 
     // "\r\n" and "\n\r" in message texts show as one line break.

@@ -1,10 +1,12 @@
 #include "TplPrev.h"
 
 #include "FileIo.h"
+#include "PdfTextMap.h"
 #include "Picture.h"
 #include "Prompter.h"
 #include "TextRules.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #include <QImageWriter>
 #include <QLocale>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -228,6 +231,9 @@ struct Metrics
     {
         double advance = 0;
         QRectF ink; // the glyphs' own outline box relative to the start of the baseline
+        // The shaped glyphs, baseline at y 0; empty when the text has
+        // characters that only drawing the text itself places right.
+        QList<QGlyphRun> runs;
     };
     // One layout gives both: shaping at this size is the costly part, the
     // font engine keeping no glyphs this large. The ink is taken from the
@@ -247,9 +253,19 @@ struct Metrics
             s.advance = fm.horizontalAdvance(t);
             return s;
         }
-        s.advance = layoutAdvanceIsExact(t, line) ? line.horizontalAdvance() : fm.horizontalAdvance(t);
+        const bool exact = layoutAdvanceIsExact(t, line);
+        s.advance = exact ? line.horizontalAdvance() : fm.horizontalAdvance(t);
         QRectF u;
         const auto runs = layout.glyphRuns();
+        if (exact) {
+            s.runs = runs;
+            for (QGlyphRun &run : s.runs) {
+                QList<QPointF> pos = run.positions();
+                for (QPointF &p : pos)
+                    p.ry() -= line.ascent();
+                run.setPositions(pos);
+            }
+        }
         for (const QGlyphRun &run : runs) {
             const QRawFont raw = run.rawFont();
             GlyphBoxes::Table &boxes = glyphBoxes().table(ref, raw);
@@ -294,6 +310,7 @@ struct TextPlan
     double ascent = 0;
     double em = 0;
     QRectF ink; // relative to the origin on the baseline
+    QList<QGlyphRun> runs;
 };
 
 // The chart measures many texts in the same few fonts; resolving a font
@@ -361,6 +378,7 @@ struct PrevTextCache
         p.cell = m.cellHeight();
         p.ascent = m.ascent();
         p.em = m.emSize();
+        p.runs = s.runs;
         if (!text.isEmpty()) {
             p.ink = m.scaled(s.ink);
             if (!p.ink.isEmpty()) {
@@ -513,6 +531,7 @@ void TplPrev::recordText(const QString &name, int X, int Y, const QString &text,
     op.op = name;
     op.args = {{"X", X}, {"Y", Y}};
     op.text = text;
+    op.glyphs = p.runs;
     op.emSize = p.em;
     op.originX = left + p.overL;
     op.baseline = top + p.ascent;
@@ -576,6 +595,7 @@ void TplPrev::recordTextInRect(const QString &name, int Left, int Right, int Top
     op.op = name;
     op.args = {{"Left", Left}, {"Right", Right}, {"Top", Top}, {"Bottom", Bottom}};
     op.text = text; // drawn as is: no prefix character
+    op.glyphs = p.runs;
     op.emSize = p.em;
     op.originX = left + p.overL;
     op.baseline = top + p.ascent;
@@ -649,15 +669,71 @@ void strokeBold(QPainter &painter, const QFont &font, const QString &text)
 }
 } // namespace
 
-void TplPrev::paintPage(QPainter &painter, int index) const
+namespace {
+// Whether a cut text's rectangle takes anything away: its glyphs' outlines,
+// the advance too when lines are drawn along it (underline, strike-out),
+// and for bold a little more to the right, where the PDF writer draws the
+// glyphs a second time. Italic is slanted by the writer: always cut.
+bool cutsInk(const PrevOp &op)
+{
+    if (!op.clip)
+        return false;
+    if (op.font.style & fsItalic)
+        return true;
+    constexpr double margin = 0.05; // the outline boxes are exact to far less
+    double left = op.ink.left, right = op.ink.right, top = op.ink.top, bottom = op.ink.bottom;
+    if (op.font.style & (fsUnderline | fsStrikeOut)) {
+        left = std::min(left, op.box.left);
+        right = std::max(right, op.box.right);
+        top = std::min(top, op.box.top);
+        bottom = std::max(bottom, op.box.bottom);
+    }
+    if (op.font.bold())
+        right += op.emSize / 10.0;
+    return left - margin < op.clip->left || right + margin > op.clip->right || top - margin < op.clip->top
+           || bottom + margin > op.clip->bottom;
+}
+} // namespace
+
+void TplPrev::paintPage(QPainter &painter, int index) const { paintPage(painter, index, nullptr); }
+
+void TplPrev::drawDirect(QPainter &painter, const PrevOp &op, PdfGlyphLog *log) const
+{
+    // The painter is scaled from the reference size already; the text's
+    // origin goes into its glyphs' places, so texts of one size share one
+    // transform.
+    const double s = op.emSize / kRefPx;
+    const QPointF origin(op.originX / s, op.baseline / s);
+    for (const QGlyphRun &run : op.glyphs) {
+        QGlyphRun placed = run;
+        QList<QPointF> pos = run.positions();
+        for (QPointF &p : pos)
+            p += origin;
+        placed.setPositions(pos);
+        painter.drawGlyphRun(QPointF(0, 0), placed);
+        if (log)
+            log->add(placed, op.text);
+    }
+}
+
+void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
 {
     if (index < 0 || index >= m_pages.size())
         return;
     const PageFrame &f = m_frame;
+    // PDF: a text sets its transform outright and a cut text replaces the
+    // page's clip, instead of saving and restoring the painter: the writer
+    // puts out every restored state again in full. Only when the page's
+    // clip is the painter's only one.
+    const bool direct = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf
+                        && !painter.hasClipping();
     painter.save();
     const double printBottom = std::min(f.OffY + f.PrintH, f.PaperH);
-    painter.setClipRect(QRectF(f.OffX, f.OffY, std::max(0, f.PrintR - f.OffX), std::max(0.0, printBottom - f.OffY)),
-                        Qt::IntersectClip);
+    const QRectF pageClip(f.OffX, f.OffY, std::max(0, f.PrintR - f.OffX), std::max(0.0, printBottom - f.OffY));
+    painter.setClipRect(pageClip, Qt::IntersectClip);
+    bool textClipped = false; // direct: the clip is a text's, not the page's
+    const QTransform pageTransform = painter.transform();
+    double textScale = 0; // direct: the page's transform scaled by this; 0 the page's own
     QPen pen(Qt::black);
     pen.setWidth(0); // thinnest line the device has
     pen.setCosmetic(true);
@@ -666,6 +742,37 @@ void TplPrev::paintPage(QPainter &painter, int index) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
     for (const PrevOp &op : m_pages.at(index)) {
+        const bool isText = op.kind == PrevOp::Kind::Text || op.kind == PrevOp::Kind::TextInRect;
+        if (direct && isText && !op.glyphs.isEmpty()) {
+            // A cut that takes nothing away is left out: most texts fit
+            // their rectangles, and each clip is a change of state.
+            const bool cut = op.clip && cutsInk(op);
+            if (cut || textClipped) {
+                // A clip is taken in the painter's current coordinates.
+                painter.setTransform(pageTransform);
+                textScale = 0;
+                painter.setClipRect(cut ? pageClip.intersected(QRectF(QPointF(op.clip->left, op.clip->top),
+                                                                      QPointF(op.clip->right, op.clip->bottom)))
+                                        : pageClip,
+                                    Qt::ReplaceClip);
+                textClipped = cut;
+            }
+            const double s = op.emSize / kRefPx;
+            if (s != textScale) {
+                painter.setTransform(QTransform::fromScale(s, s) * pageTransform);
+                textScale = s;
+            }
+            drawDirect(painter, op, log);
+            continue;
+        }
+        if (textScale != 0) {
+            painter.setTransform(pageTransform);
+            textScale = 0;
+        }
+        if (textClipped) {
+            painter.setClipRect(pageClip, Qt::ReplaceClip);
+            textClipped = false;
+        }
         switch (op.kind) {
         case PrevOp::Kind::Line:
             painter.drawLine(QPointF(op.arg("X1"), op.arg("Y1")), QPointF(op.arg("X2"), op.arg("Y2")));
@@ -685,12 +792,26 @@ void TplPrev::paintPage(QPainter &painter, int index) const
             painter.translate(op.originX, op.baseline);
             const double s = op.emSize / kRefPx;
             painter.scale(s, s);
-            const QFont font = referenceFont(op.font);
-            painter.setFont(font);
             painter.setPen(QPen(Qt::black));
-            painter.drawText(QPointF(0, 0), op.text);
-            if (op.font.bold() && needsDrawnBold(font, painter))
-                strokeBold(painter, font, op.text);
+            // The glyphs shaped when the text was recorded: shaping again at
+            // this size is most of what drawing a text costs.
+            if (!op.glyphs.isEmpty()) {
+                for (const QGlyphRun &run : op.glyphs) {
+                    painter.drawGlyphRun(QPointF(0, 0), run);
+                    if (log)
+                        log->add(run, op.text);
+                }
+            } else {
+                painter.setFont(referenceFont(op.font));
+                painter.drawText(QPointF(0, 0), op.text);
+                if (log && !op.text.isEmpty())
+                    log->addUnknown();
+            }
+            if (op.font.bold()) {
+                const QFont font = referenceFont(op.font);
+                if (needsDrawnBold(font, painter))
+                    strokeBold(painter, font, op.text);
+            }
             painter.restore();
             break;
         }
@@ -716,7 +837,9 @@ void TplPrev::paintPage(QPainter &painter, int index) const
     painter.restore();
 }
 
-bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error) const
+bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error) const { return renderTo(device, error, nullptr); }
+
+bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error, PdfGlyphLog *log) const
 {
     if (m_pages.isEmpty() || !m_frame.valid()) {
         if (error)
@@ -742,40 +865,49 @@ bool TplPrev::renderTo(QPagedPaintDevice &device, QString *error) const
         }
         painter.resetTransform();
         painter.scale(sx, sy);
-        paintPage(painter, i);
+        paintPage(painter, i, log);
     }
     return painter.end();
 }
 
 bool TplPrev::savePdf(const QString &path, QString *error) const
 {
-    QPdfWriter writer(path);
-    writer.setResolution(TplSetPrinter::PdfPrinterDpi);
-    writer.setCreator(QStringLiteral("Kivora"));
-    writer.setTitle(m_title);
-    QPageLayout layout;
-    if (m_printer && !m_explicitFrame) {
-        layout = QPageLayout(m_printer->pageSize(), m_printer->orientation(), QMarginsF(0, 0, 0, 0));
-    } else {
-        const QPageSize size(QSizeF(m_frame.PaperW / 10.0, m_frame.PaperH / 10.0), QPageSize::Millimeter,
-                             QString(), QPageSize::ExactMatch);
-        layout = QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-    }
-    layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
-    layout.setMargins(QMarginsF(0, 0, 0, 0));
-    if (!writer.setPageLayout(layout)) {
+    // A target that can never be written is said before the work.
+    const QString refused = fileio::targetProblem(path);
+    if (!refused.isEmpty()) {
         if (error)
-            *error = QStringLiteral("用紙を設定できません。");
+            *error = fileio::writeFailedMessage(path, refused);
         return false;
     }
-    if (!renderTo(writer, error))
-        return false;
-    if (!QFile::exists(path)) {
-        if (error)
-            *error = QStringLiteral("PDFファイルを書き込めません。\n%1").arg(path);
-        return false;
+    // Written in memory first: nothing reaches the disk until the writer has
+    // finished, and the text map can still be completed.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    PdfGlyphLog glyphs;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(TplSetPrinter::PdfPrinterDpi);
+        writer.setCreator(QStringLiteral("Kivora"));
+        writer.setTitle(m_title);
+        QPageLayout layout;
+        if (m_printer && !m_explicitFrame) {
+            layout = QPageLayout(m_printer->pageSize(), m_printer->orientation(), QMarginsF(0, 0, 0, 0));
+        } else {
+            const QPageSize size(QSizeF(m_frame.PaperW / 10.0, m_frame.PaperH / 10.0), QPageSize::Millimeter,
+                                 QString(), QPageSize::ExactMatch);
+            layout = QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        }
+        layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
+        layout.setMargins(QMarginsF(0, 0, 0, 0));
+        if (!writer.setPageLayout(layout)) {
+            if (error)
+                *error = QStringLiteral("用紙を設定できません。");
+            return false;
+        }
+        if (!renderTo(writer, error, &glyphs))
+            return false;
     }
-    return true;
+    return fileio::writeFile(path, completePdfTextMaps(buffer.data(), glyphs).pdf, error);
 }
 
 QSize TplPrev::imageSize(int dpi) const
@@ -886,4 +1018,9 @@ QJsonObject TplPrev::toJson() const
         pages.append(ops);
     }
     return QJsonObject{{"frame", frame}, {"pages", pages}};
+}
+
+bool TplPrev::saveJson(const QString &path, QString *error) const
+{
+    return fileio::writeFile(path, QJsonDocument(toJson()).toJson(QJsonDocument::Indented), error);
 }

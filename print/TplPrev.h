@@ -4,6 +4,7 @@
 // function onto any painter (preview widget, printer, PDF, image).
 #include "TplSetPrinter.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -17,6 +18,7 @@ class QPainter;
 class QPagedPaintDevice;
 struct PrevTextCache;
 struct PrevPictureCache;
+class PdfGlyphLog;
 
 // Registers the IPA stand-ins for the Windows faces (and IPAmj明朝 as the
 // last substitute of every face). Safe to call more than once.
@@ -75,6 +77,9 @@ struct PrevOp
     QString op;                       // operation name, e.g. "TextLeftTop"
     QList<QPair<QString, int>> args;  // integer arguments by their names, in order
     QString text;                     // text, or the picture's file name
+    // Text: its glyphs as shaped when recorded, at the reference size with
+    // the baseline at 0; empty when the text is drawn from `text`.
+    QList<QGlyphRun> glyphs;
     bool stretch = false;             // DrawPicture
     PrevFont font;                    // font current when recorded
 
@@ -162,9 +167,12 @@ public:
     // QPdfWriter without margins), scaling page units to its resolution.
     bool renderTo(QPagedPaintDevice &device, QString *error = nullptr) const;
 
+    // Files appear only when whole: each is written to a temporary file beside
+    // its target and moved into place once written, flushed and checked
+    // (fileio::writeFile). Never over a folder, a FIFO or a device, nor through
+    // a symbolic link; on failure *error names the path and the reason and no
+    // file is left behind.
     bool savePdf(const QString &path, QString *error = nullptr) const;
-    // Written through a temporary file beside `path`; on failure *error names
-    // the path and the reason, and no file is left behind.
     bool savePng(const QString &path, int page, int dpi, QString *error = nullptr) const;
     QImage renderImage(int page, int dpi) const;
 
@@ -176,13 +184,19 @@ public:
     QSize imageSize(int dpi) const;
     int maxImageDpi() const;
 
+    // The recording: {"frame": {...}, "pages": [[op, ...], ...]}, one array per page.
     QJsonObject toJson() const;
+    bool saveJson(const QString &path, QString *error = nullptr) const;
 
 private:
     void record(PrevOp op);
     void recordText(const QString &name, int X, int Y, const QString &text, double left, double top);
     void recordTextInRect(const QString &name, int Left, int Right, int Top, int Bottom,
                           const QString &text, bool centred);
+    // With a log, notes every glyph handed to the painter (PDF text maps).
+    void paintPage(QPainter &painter, int index, PdfGlyphLog *log) const;
+    void drawDirect(QPainter &painter, const PrevOp &op, PdfGlyphLog *log) const;
+    bool renderTo(QPagedPaintDevice &device, QString *error, PdfGlyphLog *log) const;
 
     TplSetPrinter *m_printer = nullptr;
     std::optional<PageFrame> m_explicitFrame;

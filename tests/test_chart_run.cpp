@@ -643,7 +643,7 @@ TEST_F(ChartRun, PrintChartMessagesAndPreview)
     r = PrintChart(in, doc, printer, &wb);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(caption, QStringLiteral("席辞表印刷"));
+    EXPECT_EQ(caption, QStringLiteral("席次表印刷"));
     EXPECT_TRUE(scripted().texts(QStringLiteral("error")).isEmpty());
 }
 

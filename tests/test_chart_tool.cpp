@@ -13,27 +13,6 @@
 
 namespace {
 
-struct ToolRun
-{
-    int code = -1;
-    QString out, err;
-};
-
-ToolRun tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("KIVORA_TOOL"), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 // The visible extent of a text: TextInRect* is cut at its rectangle.
 QRectF textRect(const QJsonObject &o)
 {

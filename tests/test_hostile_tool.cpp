@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
@@ -15,29 +14,14 @@
 
 namespace {
 
-struct ToolRun
+// kivora-tool run in `workDir`, within a minute: a run that hangs on a FIFO is
+// killed and fails the test (code -1).
+ToolRun toolIn(const QString &workDir, const QStringList &args)
 {
-    int code = -1;
-    QString out, err;
-};
-
-ToolRun tool(const QStringList &args, const QString &workDir = QString())
-{
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(qEnvironmentVariable("KIVORA_TOOL"), args);
-    ToolRun r;
-    // A run that hangs (on a FIFO) is killed and fails the test.
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("HUNG");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(workDir);
+    const ToolRun r = runProgram(qEnvironmentVariable("KIVORA_TOOL"), args, 60000);
+    QDir::setCurrent(before);
     return r;
 }
 
@@ -60,9 +44,8 @@ protected:
 
     ToolRun chart(const QStringList &args, const QString &number = QStringLiteral("1"))
     {
-        return tool(QStringList{QStringLiteral("chart"), number} + args
-                    + QStringList{QStringLiteral("--data-folder"), data},
-                    out);
+        return toolIn(out, QStringList{QStringLiteral("chart"), number} + args
+                                + QStringList{QStringLiteral("--data-folder"), data});
     }
 
     QString data, out;

@@ -563,7 +563,7 @@ TEST_F(PrintPrevTest, ShowPreviewHandsTheDocumentToThePrompter)
 {
     TplSetPrinter printer;
     doc.setPrinter(&printer);
-    doc.setTitle(QStringLiteral("席辞表印刷"));
+    doc.setTitle(QStringLiteral("席次表印刷"));
     doc.BeginDoc();
     doc.EndDoc();
     TplPrev *seen = nullptr;
@@ -572,7 +572,7 @@ TEST_F(PrintPrevTest, ShowPreviewHandsTheDocumentToThePrompter)
     doc.ShowPreview();
     EXPECT_EQ(seen, &doc);
     EXPECT_EQ(seenPrinter, &printer);
-    EXPECT_EQ(scripted().texts("preview"), QStringList{QStringLiteral("席辞表印刷")});
+    EXPECT_EQ(scripted().texts("preview"), QStringList{QStringLiteral("席次表印刷")});
 }
 
 TEST_F(PrintPrevTest, UnreadablePictureIsAnErrorNamingTheFile)

@@ -107,13 +107,14 @@ TEST_F(PrintUiTest, PreviewOpensMaximisedWithTheCallersTitle)
         auto *f = qobject_cast<TplPrevForm *>(QApplication::activeModalWidget());
         ASSERT_NE(f, nullptr);
         seen = true;
-        EXPECT_EQ(f->windowTitle(), QStringLiteral("席辞表印刷"));
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("席次表印刷"));
         EXPECT_TRUE(f->windowState() & Qt::WindowMaximized);
         EXPECT_EQ(f->zoomMode(), TplPrevForm::ZoomMode::WholePage);
-        EXPECT_FALSE(f->actNext->isVisible()) << "one page: no page buttons";
+        EXPECT_TRUE(f->actNext->isVisible()) << "one page: the page buttons stay in place";
+        EXPECT_FALSE(f->actNext->isEnabled()) << "one page: nowhere to go";
         f->actClose->trigger();
     });
-    execPreviewWindow(nullptr, doc, &printer, QStringLiteral("席辞表印刷"));
+    execPreviewWindow(nullptr, doc, &printer, QStringLiteral("席次表印刷"));
     EXPECT_TRUE(seen);
 }
 
@@ -179,7 +180,7 @@ TEST_F(PrintUiTest, ZoomAndPagesWithoutExec)
 TEST_F(PrintUiTest, PrintOnThePdfPrinterAsksForAFile)
 {
     makeDoc(2);
-    TplPrevForm f(doc, &printer, QStringLiteral("席辞表印刷"));
+    TplPrevForm f(doc, &printer, QStringLiteral("席次表印刷"));
     EXPECT_FALSE(f.printDocument()) << "cancelled file dialog prints nothing";
     EXPECT_EQ(scripted().texts("save").size(), 1);
     EXPECT_TRUE(scripted().texts("save").first().startsWith(QStringLiteral("印刷")));
@@ -194,7 +195,7 @@ TEST_F(PrintUiTest, PrintOnThePdfPrinterAsksForAFile)
 TEST_F(PrintUiTest, SavePdfOnAnyPrinterAndReportsFailure)
 {
     makeDoc(1);
-    TplPrevForm f(doc, nullptr, QStringLiteral("席辞表印刷"));
+    TplPrevForm f(doc, nullptr, QStringLiteral("席次表印刷"));
     const QString out = dir.filePath(QStringLiteral("席次表.PDF"));
     scripted().files = {out};
     f.actSavePdf->trigger();
@@ -212,7 +213,7 @@ TEST_F(PrintUiTest, SavePdfOnAnyPrinterAndReportsFailure)
 TEST_F(PrintUiTest, DocumentWithoutPagesShowsAndPrintsNothing)
 {
     TplPrev empty; // never begun
-    TplPrevForm f(empty, &printer, QStringLiteral("席辞表印刷"));
+    TplPrevForm f(empty, &printer, QStringLiteral("席次表印刷"));
     f.show();
     QApplication::processEvents();
     f.zoomIn();

@@ -252,7 +252,7 @@ TEST_F(PrintFormTest, YesStoresTheOptionsAndShowsThePreview)
     EXPECT_EQ(col(9, QStringLiteral("ENTITLE")).toString(), QStringLiteral("御結婚披露宴"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_HED")).toInt(), 1);
 
-    EXPECT_EQ(caption, QStringLiteral("席辞表印刷"));
+    EXPECT_EQ(caption, QStringLiteral("席次表印刷"));
     EXPECT_EQ(pages, 1);
     EXPECT_GT(ops, 0);
     // The form stays ready for another print.

@@ -164,7 +164,7 @@ TEST_F(SetMenberTest, LayoutColumnsAndMenuEntry)
 
     f->resize(1100, 700);
     QApplication::processEvents();
-    const auto expected = menber::columnWidths(f->lstvMenber->width());
+    const auto expected = menber::columnWidths(f->lstvMenber->viewport()->width());
     for (int i = 0; i < menber::SortNo; ++i)
         EXPECT_EQ(f->lstvMenber->columnWidth(i), expected[size_t(i)]) << i;
     EXPECT_GT(f->lstvMenber->columnWidth(0), 0.2 * 760);

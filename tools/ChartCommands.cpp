@@ -9,11 +9,9 @@
 #include "TplSetPrinter.h"
 #include "UntDM.h"
 
-#include "FileIo.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QLocale>
 #include <QTextStream>
 
@@ -229,12 +227,6 @@ int chartUsage()
     return 2;
 }
 
-// Writes the JSON recording of a document; the file appears only when whole.
-bool writeJson(const TplPrev &doc, const QString &path, QString *error)
-{
-    return fileio::writeFile(path, QJsonDocument(doc.toJson()).toJson(QJsonDocument::Indented), error);
-}
-
 } // namespace
 
 static_assert(sizeof(kGuests) / sizeof(kGuests[0]) == 60);
@@ -247,7 +239,8 @@ static_assert([] {
 
 bool commandNeedsGui(const char *command)
 {
-    return command && (std::strcmp(command, "demo") == 0 || std::strcmp(command, "chart") == 0);
+    return command && (std::strcmp(command, "demo") == 0 || std::strcmp(command, "chart") == 0
+                       || std::strcmp(command, "list") == 0);
 }
 
 void chooseHeadlessPlatform()
@@ -422,6 +415,9 @@ int cmdChart(const QStringList &args)
         errLines(r.message);
         return 1;
     }
+    // Guests the page leaves out are said; the chart is still written.
+    if (const QString left = r.notPrinted(); !left.isEmpty())
+        err(QString(left).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     QString error;
     bool written = false;
@@ -430,9 +426,9 @@ int cmdChart(const QStringList &args)
     else if (ext == QLatin1String("pdf"))
         written = doc.savePdf(outPath, &error);
     else
-        written = writeJson(doc, outPath, &error);
+        written = doc.saveJson(outPath, &error);
     if (written && !opsPath.isEmpty())
-        written = writeJson(doc, opsPath, &error);
+        written = doc.saveJson(opsPath, &error);
     if (!written) {
         errLines(error);
         return 1;

@@ -2,6 +2,7 @@
 
 #include "CsvImport.h"
 #include "DataFolder.h"
+#include "DbFailure.h"
 #include "UntDM.h"
 
 #include <QDir>
@@ -118,8 +119,9 @@ int cmdImport(const QStringList &args)
         r = csv::importAttendees(request, *text);
     } catch (const DbError &e) {
         setDmMAIN(nullptr);
-        err(QStringLiteral("データベースの書き込みに失敗しました。\n%1\n（%2）")
-                .arg(QDir::toNativeSeparators(folder + QStringLiteral("kivora.mdb")), e.message()));
+        // SQLite's text, the cause in Japanese, and the file it is about.
+        err(dbfail::withCause(e.message(), e).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        err(QDir::toNativeSeparators(folder + QStringLiteral("kivora.mdb")));
         err(QStringLiteral("取り込めませんでした。出席者は変更されていません。"));
         return 1;
     }

@@ -1,8 +1,10 @@
 // kivora-tool: installing the data folder and working without a window.
 #include "Installer.h"
 #include "DataFolder.h"
+#include "BackupCommands.h"
 #include "ChartCommands.h"
 #include "ImportCommand.h"
+#include "ListCommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,6 +26,9 @@ void usage()
     err(QStringLiteral("        kivora-tool demo [--data-folder DIR] [--replace]"));
     err(QStringLiteral("        ") + chartUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + importUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + backupUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + restoreUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + listUsageLine().mid(QStringLiteral("使い方: ").size()));
 }
 
 int cmdInit(const QStringList &args)
@@ -70,6 +75,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--version") && args.isEmpty()) {
+        QTextStream(stdout) << QStringLiteral("kivora-tool " KIVORA_VERSION) << Qt::endl;
+        return 0;
+    }
     if (command == QLatin1String("init"))
         return cmdInit(args);
     if (command == QLatin1String("demo"))
@@ -78,6 +87,12 @@ int main(int argc, char **argv)
         return cmdChart(args);
     if (command == QLatin1String("import"))
         return cmdImport(args);
+    if (command == QLatin1String("backup"))
+        return cmdBackup(args);
+    if (command == QLatin1String("restore"))
+        return cmdRestore(args);
+    if (command == QLatin1String("list"))
+        return cmdList(args);
     usage();
     return 2;
 }

@@ -12,9 +12,10 @@ bool execPrinterSetupDialog(QWidget *parent, PrinterSetupChoice &choice)
     return true;
 }
 
-void execPreviewWindow(QWidget *parent, TplPrev &doc, TplSetPrinter *printer, const QString &caption)
+void execPreviewWindow(QWidget *parent, TplPrev &doc, TplSetPrinter *printer, const QString &caption,
+                       const QString &pdfName)
 {
-    TplPrevForm form(doc, printer, caption, parent);
+    TplPrevForm form(doc, printer, caption, parent, pdfName);
     form.setWindowState(form.windowState() | Qt::WindowMaximized);
     form.exec();
 }

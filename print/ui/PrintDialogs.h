@@ -7,5 +7,7 @@ class QWidget;
 // Printer / paper / orientation dialog. Returns false when cancelled.
 bool execPrinterSetupDialog(QWidget *parent, PrinterSetupChoice &choice);
 
-// The modal preview window of a finished document.
-void execPreviewWindow(QWidget *parent, TplPrev &doc, TplSetPrinter *printer, const QString &caption);
+// The modal preview window of a finished document; pdfName is the file name
+// its PDF save proposes (empty: the caption).
+void execPreviewWindow(QWidget *parent, TplPrev &doc, TplSetPrinter *printer, const QString &caption,
+                       const QString &pdfName = QString());

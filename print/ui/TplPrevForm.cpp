@@ -1,10 +1,12 @@
 #include "TplPrevForm.h"
 
 #include "Prompter.h"
+#include "TextRules.h"
 #include "TplPrev.h"
 #include "TplSetPrinter.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -64,8 +68,9 @@ void PreviewPageWidget::paintEvent(QPaintEvent *)
 
 // --- window ---
 
-TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &caption, QWidget *parent)
-    : QDialog(parent), m_doc(doc), m_printer(printer)
+TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &caption, QWidget *parent,
+                         const QString &pdfName)
+    : QDialog(parent), m_doc(doc), m_printer(printer), m_pdfName(pdfName)
 {
     setObjectName(QStringLiteral("TplPrevForm"));
     setWindowTitle(caption);
@@ -93,16 +98,15 @@ TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &ca
     actZoomIn = add(QStringLiteral("拡大"), "actZoomIn", [this] { zoomIn(); }, QKeySequence::ZoomIn);
     actWholePage = add(QStringLiteral("ページ全体"), "actWholePage", [this] { fitWholePage(); });
     actPageWidth = add(QStringLiteral("ページ幅"), "actPageWidth", [this] { fitPageWidth(); });
-    QAction *navSep = toolBar->addSeparator();
+    toolBar->addSeparator();
+    // The page buttons stay for a single page too (disabled then), so the
+    // tool bar keeps its layout for every document.
     actFirst = add(QStringLiteral("先頭ページ"), "actFirst", [this] { firstPage(); }, QKeySequence(Qt::Key_Home));
     actPrev = add(QStringLiteral("前ページ"), "actPrev", [this] { previousPage(); }, QKeySequence(Qt::Key_PageUp));
     actNext = add(QStringLiteral("次ページ"), "actNext", [this] { nextPage(); }, QKeySequence(Qt::Key_PageDown));
     actLast = add(QStringLiteral("最終ページ"), "actLast", [this] { lastPage(); }, QKeySequence(Qt::Key_End));
     toolBar->addSeparator();
     actClose = add(QStringLiteral("閉じる"), "actClose", [this] { reject(); });
-    const bool many = m_doc.pageCount() > 1;
-    for (QAction *a : {navSep, actFirst, actPrev, actNext, actLast})
-        a->setVisible(many);
 
     pageView = new PreviewPageWidget(m_doc);
     pageView->setObjectName(QStringLiteral("pageView"));
@@ -117,8 +121,14 @@ TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &ca
     statusBar->setObjectName(QStringLiteral("statusBar"));
     m_lblPage = new QLabel(statusBar);
     m_lblZoom = new QLabel(statusBar);
+    lblSaved = new QLabel(statusBar);
+    lblSaved->setObjectName(QStringLiteral("lblSaved"));
+    // A long path is shortened in the middle, never widening the window.
+    lblSaved->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSaved->installEventFilter(this);
     statusBar->addWidget(m_lblPage);
     statusBar->addWidget(m_lblZoom);
+    statusBar->addWidget(lblSaved, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -225,6 +235,11 @@ void TplPrevForm::showEvent(QShowEvent *event)
 
 bool TplPrevForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lblSaved) {
+        if (event->type() == QEvent::Resize)
+            fitSavedText();
+        return QDialog::eventFilter(watched, event);
+    }
     // Ctrl + wheel zooms, as in other viewers; the plain wheel scrolls.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
@@ -239,13 +254,56 @@ bool TplPrevForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+const QString PdfFolderKey = QStringLiteral("preview/pdfFolder");
+}
+
+QString TplPrevForm::pdfStartFolder()
+{
+    const QString last = QSettings().value(PdfFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void TplPrevForm::rememberPdfFolder(const QString &folder)
+{
+    QSettings settings;
+    settings.setValue(PdfFolderKey, folder);
+}
+
+QString TplPrevForm::proposedPdfPath() const
+{
+    QString name = m_pdfName;
+    if (name.isEmpty()) {
+        const QString title = text::fileNameSafe(windowTitle());
+        name = (title.isEmpty() ? QStringLiteral("kivora") : title) + QStringLiteral(".pdf");
+    }
+    return QDir(pdfStartFolder()).filePath(name);
+}
+
 QString TplPrevForm::pdfFileName(const QString &caption)
 {
-    const QString start = (windowTitle().isEmpty() ? QStringLiteral("kivora") : windowTitle()) + QStringLiteral(".pdf");
-    QString file = prompter().saveFileName(caption, start, QStringLiteral("PDFファイル (*.pdf)"));
+    QString file = prompter().saveFileName(caption, proposedPdfPath(), QStringLiteral("PDFファイル (*.pdf)"));
     if (!file.isEmpty() && QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
         file += QStringLiteral(".pdf");
     return file;
+}
+
+void TplPrevForm::pdfSaved(const QString &file, const QString &message)
+{
+    rememberPdfFolder(QFileInfo(file).absolutePath());
+    m_savedText = message.arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+    lblSaved->setToolTip(m_savedText);
+    fitSavedText();
+}
+
+void TplPrevForm::fitSavedText()
+{
+    lblSaved->setText(lblSaved->fontMetrics().elidedText(m_savedText, Qt::ElideMiddle, lblSaved->width()));
 }
 
 bool TplPrevForm::savePdfFile()
@@ -258,7 +316,7 @@ bool TplPrevForm::savePdfFile()
         prompter().error(QStringLiteral("PDFファイルを保存できませんでした。\n%1\n%2").arg(file, error));
         return false;
     }
-    statusBar->showMessage(QStringLiteral("保存しました: %1").arg(file), 5000);
+    pdfSaved(file, QStringLiteral("保存しました: %1"));
     return true;
 }
 
@@ -273,7 +331,7 @@ bool TplPrevForm::printDocument()
             prompter().error(QStringLiteral("印刷できませんでした。\n%1\n%2").arg(file, error));
             return false;
         }
-        statusBar->showMessage(QStringLiteral("PDFに出力しました: %1").arg(file), 5000);
+        pdfSaved(file, QStringLiteral("PDFに出力しました: %1"));
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -45,7 +45,9 @@ public:
     static constexpr double MaxZoom = 8.0;
 
     // printer may be null: the default printer settings are used then.
-    TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &caption, QWidget *parent = nullptr);
+    // pdfName is the file name a PDF save proposes; empty: the caption.
+    TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &caption, QWidget *parent = nullptr,
+                const QString &pdfName = QString());
     ~TplPrevForm() override;
 
     // 1.0 is the paper's real size on the screen.
@@ -73,6 +75,14 @@ public:
     QString pageText() const;
     QString zoomText() const;
 
+    // Where a PDF save dialog starts: the folder of the last successful save
+    // (kept in the user settings), else the user's documents folder, else
+    // the home folder.
+    static QString pdfStartFolder();
+    static void rememberPdfFolder(const QString &folder);
+    // The path the save dialog proposes: start folder and file name.
+    QString proposedPdfPath() const;
+
     QAction *actPrint = nullptr;
     QAction *actSavePdf = nullptr;
     QAction *actZoomOut = nullptr;
@@ -86,6 +96,8 @@ public:
     QAction *actClose = nullptr;
     QToolBar *toolBar = nullptr;
     QStatusBar *statusBar = nullptr;
+    QLabel *lblSaved = nullptr; // where the last PDF went, shortened to fit
+    QString savedText() const { return m_savedText; }
     PreviewPageWidget *pageView = nullptr;
 
 protected:
@@ -98,6 +110,9 @@ private:
     void updateStatus();
     double screenUnitsScale() const; // screen pixels per page unit at zoom 1
     QString pdfFileName(const QString &caption);
+    // After a PDF was written: remember its folder, say where it went.
+    void pdfSaved(const QString &file, const QString &message);
+    void fitSavedText();
 
     TplPrev &m_doc;
     TplSetPrinter *m_printer;
@@ -105,6 +120,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     QLabel *m_lblPage = nullptr;
     QLabel *m_lblZoom = nullptr;
+    QString m_pdfName;
+    QString m_savedText;
     ZoomMode m_mode = ZoomMode::WholePage;
     double m_zoom = 1.0;
 };

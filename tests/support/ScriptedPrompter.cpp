@@ -28,9 +28,10 @@ QString ScriptedPrompter::openFileName(const QString &caption, const QString &, 
     return f;
 }
 
-QString ScriptedPrompter::saveFileName(const QString &caption, const QString &, const QString &filter)
+QString ScriptedPrompter::saveFileName(const QString &caption, const QString &startPath, const QString &filter)
 {
     asked.append({QStringLiteral("save"), caption + QStringLiteral(" | ") + filter});
+    saveStarts.append(startPath);
     if (files.empty())
         return QString();
     const QString f = files.front();
@@ -46,7 +47,13 @@ bool ScriptedPrompter::printerSetup(PrinterSetupChoice &choice)
 
 void ScriptedPrompter::showPreview(TplPrev &doc, TplSetPrinter *printer, const QString &caption)
 {
+    showPreviewAs(doc, printer, caption, QString());
+}
+
+void ScriptedPrompter::showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName)
+{
     asked.append({QStringLiteral("preview"), caption});
+    previewPdfNames.append(pdfName);
     if (onPreview)
         onPreview(doc, printer, caption);
 }
@@ -92,6 +99,8 @@ void ScriptedPrompter::clear()
     asked.clear();
     answers.clear();
     files.clear();
+    previewPdfNames.clear();
+    saveStarts.clear();
     onPrinterSetup = nullptr;
     onPreview = nullptr;
     onProgress = nullptr;

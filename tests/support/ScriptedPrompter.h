@@ -27,6 +27,10 @@ public:
     std::function<bool(PrinterSetupChoice &)> onPrinterSetup;
     // Preview window: called with the document.
     std::function<void(TplPrev &, TplSetPrinter *, const QString &)> onPreview;
+    // The PDF name each preview proposed (empty when none was given).
+    QStringList previewPdfNames;
+    // The start path of each save dialog.
+    QStringList saveStarts;
     // Progress windows: called with the steps done and the total; false
     // cancels. None scripted: the task runs to its end.
     std::function<bool(int done, int total)> onProgress;
@@ -41,6 +45,7 @@ public:
     QString saveFileName(const QString &caption, const QString &startPath, const QString &filter) override;
     bool printerSetup(PrinterSetupChoice &choice) override;
     void showPreview(TplPrev &doc, TplSetPrinter *printer, const QString &caption) override;
+    void showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName) override;
     std::unique_ptr<ProgressWindow> progress(const QString &text, int total) override;
 
     // Texts of one kind, in the order they were shown.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QProcess>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSqlError>
@@ -93,8 +94,29 @@ int main(int argc, char **argv)
     // Point the data location at a throw-away folder before the application exists.
     QTemporaryDir startHome;
     qputenv("XDG_DATA_HOME", startHome.path().toUtf8());
+    // User settings (the last PDF folder) too: never the real home's.
+    QTemporaryDir startConfig;
+    qputenv("XDG_CONFIG_HOME", startConfig.path().toUtf8());
     KivoraApplication app(argc, argv);
     setPrompter(&g_scripted);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+ToolRun runProgram(const QString &program, const QStringList &args, int timeoutMs)
+{
+    QProcess p;
+    p.start(program, args);
+    ToolRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+ToolRun tool(const QStringList &args) { return runProgram(qEnvironmentVariable("KIVORA_TOOL"), args); }

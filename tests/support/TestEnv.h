@@ -6,6 +6,7 @@
 #include "UntDM.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,6 +35,16 @@ protected:
     std::unique_ptr<QTemporaryDir> home;
     TdmMAIN dm;
 };
+
+// One run of a program to its end.
+struct ToolRun
+{
+    int code = -1; // -1: it crashed or did not finish in time
+    QString out, err;
+};
+ToolRun runProgram(const QString &program, const QStringList &args, int timeoutMs = 300000);
+// kivora-tool as built (KIVORA_TOOL).
+ToolRun tool(const QStringList &args);
 
 ScriptedPrompter &scripted();
 QString fixture(const QString &name);

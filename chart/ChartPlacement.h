@@ -1,0 +1,45 @@
+#pragma once
+// Which guests a chart cannot place: seated outside the reception's layout,
+// at a table without a stored position, or at tables whose positions
+// overlap; and whether the names come out too small to read. Plain
+// functions over the stored records, so the print form and kivora-tool say
+// the same before anything is printed.
+#include "Records.h"
+
+#include <QList>
+#include <QString>
+
+namespace chart {
+
+// Names printed lower than this (page units, 0.1 mm) are not readable.
+constexpr int MinNameHeight = 20;
+
+enum class Misplaced {
+    OutsideLayout, // tier, table or side outside the layout: left off the chart
+    NoPosition,    // the table has no stored position (or one outside 1..19)
+    Overlap,       // the table's position overlaps another table of its tier
+};
+
+struct MisplacedGuest
+{
+    rec::Attendee guest;
+    QString tableName; // the name stored for the guest's table slot
+    Misplaced why = Misplaced::OutsideLayout;
+};
+
+// Guests with a seat (tier and table not 0) that the chart cannot place, in
+// attendee-number order. Unseated guests are never on a chart and not listed.
+QList<MisplacedGuest> misplacedGuests(const rec::Reception &r, const QList<rec::Attendee> &attendees,
+                                      const QList<rec::TableName> &names,
+                                      const QList<rec::TablePosition> &positions);
+// The same from the records of reception n (shared connection).
+QList<MisplacedGuest> misplacedGuests(int kanriNo);
+
+// What the chart leaves out, for the user: "次の出席者は印刷されません：",
+// then per table (and reason) a line naming it and the reason and a line of
+// its guests' names, at most maxNames names in all (the rest counted); a line
+// on names below 2 mm when nameFont (the run's name height, 0 when nobody was
+// drawn) is under MinNameHeight. Empty when all is well.
+QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int maxNames = -1);
+
+} // namespace chart

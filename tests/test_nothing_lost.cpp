@@ -1,0 +1,579 @@
+// Nothing lost: every write of every form, failed at each of its statements
+// in turn, leaves the database byte for byte as it was, the form says so and
+// can try again; a full disk, a lock held by another program and a read-only
+// database end in a message naming the cause.
+#include "DataFolder.h"
+#include "Fixture.h"
+#include "FrmDefaultU.h"
+#include "FrmInpMenberU.h"
+#include "FrmMenuU.h"
+#include "FrmMntRoomU.h"
+#include "FrmPrintU.h"
+#include "FrmSetHinadanU.h"
+#include "FrmSetMenberU.h"
+#include "FrmSetTblManU.h"
+#include "FrmSetTblPosU.h"
+#include "TNumberEdit.h"
+#include "TestEnv.h"
+#include "TplSetPrinter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringEncoder>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString CloseInput = QStringLiteral("question: 現在更新中のデータは保存されません。\r\n終了しますか？");
+const QString AskUpdate = QStringLiteral("question: 更新します。\r\nよろしいですか？");
+const QString Updated = QStringLiteral("information: 正常に更新されました。");
+const QString DiskFull = QStringLiteral("原因：ディスクの空き容量が足りません。空きを作ってからやり直してください。");
+const QString Locked = QStringLiteral(
+    "原因：ほかのプログラム（もう一つのキボラや kivora-tool）がデータベースを使用中です。しばらく待ってからやり直してください。");
+
+// One write sequence of a form, driven as a user would.
+struct Sequence
+{
+    const char *name;
+    // Opens the form on the stored state and makes the change to be saved.
+    std::function<std::shared_ptr<QWidget>()> open;
+    // Presses the form's action once.
+    std::function<void(QWidget &)> press;
+    std::deque<bool> answers;     // to the questions of a failed press
+    std::function<QStringList(int k)> failed; // the prompts of a press failed at statement k
+    QStringList saved;            // the prompts of a press that saves
+    std::function<bool(QWidget &)> canRetry; // the form is still open with the change
+};
+
+template <class F>
+std::function<void(QWidget &)> click(QPushButton *F::*button)
+{
+    return [button](QWidget &w) { (static_cast<F &>(w).*button)->click(); };
+}
+
+bool inputState(QWidget &w)
+{
+    auto &f = static_cast<TFrmEditBase &>(w);
+    return f.isVisible() && !f.isHeaderState();
+}
+
+} // namespace
+
+class NothingLost : public KivoraTest
+{
+protected:
+    void SetUp() override
+    {
+        KivoraTest::SetUp();
+        openFreshDatabase();
+    }
+
+    void TearDown() override
+    {
+        TQuery::FailStatement(-1);
+        KivoraTest::TearDown();
+    }
+
+    // A database of its own for every attempt, seeded the same way each time.
+    void freshWedding()
+    {
+        dm.Close();
+        for (const char *suffix : {"", "-journal"})
+            QFile::remove(DatabasePath() + QLatin1String(suffix));
+        openFreshDatabase();
+        wedding().write();
+        ReceptionBuilder(6).named(QStringLiteral("鈴木家")).tiers({2}).guest(QStringLiteral("石井 五郎"), 1, 1, 0, 1).write();
+    }
+
+    // Reception 5: three tiers of 4, 3 and 4 tables, two seated guests and a
+    // name and position per table, one guest not seated yet, the head table.
+    static ReceptionBuilder wedding()
+    {
+        ReceptionBuilder b(5);
+        b.named(QStringLiteral("佐藤家・鈴木家")).tiers({4, 3, 4});
+        const int counts[] = {4, 3, 4};
+        const int cells[3][4] = {{2, 7, 13, 18}, {4, 10, 16, 0}, {2, 7, 13, 18}};
+        for (int t = 1; t <= 3; ++t) {
+            for (int c = 1; c <= counts[t - 1]; ++c) {
+                b.guest(QStringLiteral("左%1-%2").arg(t).arg(c), t, c, 0, 1);
+                b.guest(QStringLiteral("右%1-%2").arg(t).arg(c), t, c, 1, 1);
+                b.tableName(t, c, QStringLiteral("卓%1%2").arg(t).arg(c));
+                b.position(t, c, cells[t - 1][c - 1]);
+            }
+        }
+        b.guest(QStringLiteral("未定 一郎"));
+        rec::HeadTable h;
+        h.sinroNm = QStringLiteral("佐藤 太郎");
+        h.sinpuNm = QStringLiteral("鈴木 花子");
+        b.headTable(h);
+        return b;
+    }
+
+    // The whole database as text: every table, every row in storage order,
+    // every value with its type.
+    QString dump()
+    {
+        QStringList out;
+        QSqlQuery tables(dm.ADOCMDB());
+        EXPECT_TRUE(tables.exec(QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY type, name")));
+        QStringList names;
+        while (tables.next()) {
+            out << tables.value(1).toString();
+            if (!tables.value(0).toString().startsWith(QLatin1String("sqlite_autoindex")))
+                names << tables.value(0).toString();
+        }
+        for (const QString &t : names) {
+            QSqlQuery q(dm.ADOCMDB());
+            if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t)))
+                continue; // an index
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i) {
+                    const QVariant v = q.value(i);
+                    row << (v.isNull() ? QStringLiteral("NULL") : QLatin1String(v.typeName()) + QLatin1Char(':') + v.toString());
+                }
+                out << t + QLatin1Char(' ') + row.join(QLatin1Char('|'));
+            }
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+
+    static QByteArray bytes()
+    {
+        QFile f(DatabasePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString csvFile(const QString &content)
+    {
+        QFile f(home->path() + QStringLiteral("/guests.csv"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder e("windows-31j");
+        f.write(e.encode(content));
+        return f.fileName();
+    }
+
+    // What the user was shown, without the progress window of a long import
+    // (it shows only once the import has gone that far).
+    static QStringList prompts()
+    {
+        QStringList out;
+        for (const QString &p : scripted().all())
+            if (!p.startsWith(QLatin1String("progress: ")))
+                out << p;
+        return out;
+    }
+
+    // Runs a sequence once to learn its statements and its saved state, then
+    // once per statement with that statement failing. Returns the number of
+    // injected failures.
+    int failEachStatement(const Sequence &s)
+    {
+        SCOPED_TRACE(s.name);
+        freshWedding();
+        QString savedDump;
+        int statements = 0;
+        {
+            std::shared_ptr<QWidget> form = s.open();
+            scripted().clear();
+            scripted().answers = {true};
+            TQuery::FailStatement(0);
+            s.press(*form);
+            statements = TQuery::StatementsCounted();
+            EXPECT_EQ(prompts(), s.saved);
+            savedDump = dump();
+        }
+        EXPECT_GT(statements, 0);
+        for (int k = 1; k <= statements; ++k) {
+            SCOPED_TRACE(k);
+            freshWedding();
+            const QString before = dump();
+            const QByteArray beforeBytes = bytes();
+            EXPECT_NE(before, savedDump);
+            std::shared_ptr<QWidget> form = s.open();
+            scripted().clear();
+            scripted().answers = s.answers;
+            TQuery::FailStatement(k);
+            s.press(*form);
+            EXPECT_EQ(TQuery::StatementsCounted(), k); // the sequence stopped at the failure
+            TQuery::FailStatement(0);
+            EXPECT_EQ(prompts(), s.failed(k));
+            EXPECT_EQ(dump(), before);
+            EXPECT_TRUE(bytes() == beforeBytes) << "the file changed";
+            EXPECT_FALSE(QFile::exists(DatabasePath() + QStringLiteral("-journal")));
+            if (!s.canRetry(*form)) {
+                ADD_FAILURE() << "the form cannot try again";
+                continue;
+            }
+
+            // The same change, pressed again, is saved whole.
+            scripted().clear();
+            scripted().answers = {true};
+            s.press(*form);
+            EXPECT_EQ(prompts(), s.saved);
+            EXPECT_EQ(dump(), savedDump);
+        }
+        std::cout << "[ sequence ] " << s.name << ": " << statements << " statements, each failed once" << std::endl;
+        return statements;
+    }
+
+    // Forms ready on reception 5 (or a new number), with their change made.
+    template <class F>
+    std::shared_ptr<F> editForm(int n)
+    {
+        auto f = std::make_shared<F>();
+        f->show();
+        f->nedtKanriNo->setValue(n);
+        f->nedtKanriNoExit();
+        f->bbtnSet->click();
+        EXPECT_FALSE(f->isHeaderState()) << scripted().all().join(QLatin1Char('/')).toStdString();
+        return f;
+    }
+
+    static QStringList failedEdit(const QString &error) { return {AskUpdate, QStringLiteral("error: ") + error, CloseInput}; }
+};
+
+TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
+{
+    const QString askRoom = QStringLiteral("question: 更新します。\n\rよろしいですか？");
+    const QString askDelete = QStringLiteral("question: 削除します。\n\rよろしいですか？");
+    const QString askPrint = QStringLiteral("question: 印刷します。\r\nよろしいですか？");
+    const QString askImport = QStringLiteral("question: 出席者を取り込みます。\r\nよろしいですか？");
+    const QString preview = QStringLiteral("preview: 席次表印刷");
+    const QString csv = csvFile(QStringLiteral("新しい 一郎\r\n新しい 二郎\r\n新しい 三郎\r\n"));
+    const auto printForm = [this] {
+        auto f = std::make_shared<TFrmPrint>();
+        f->plSetPrinter.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 300));
+        f->show();
+        f->nedtKanriNo->setValue(5);
+        f->bbtnSet->click();
+        f->trkEn->setValue(4);
+        return f;
+    };
+    const auto importForm = [this, csv](bool replace) {
+        auto f = std::make_shared<TFrmInpMenber>();
+        f->show();
+        f->nedtKanriNo->setValue(5);
+        scripted().files.push_back(csv);
+        f->ssbCsvOpen->click();
+        f->cmbName->setCurrentIndex(1);
+        f->cbDelete->setChecked(replace);
+        return f;
+    };
+    const auto importFailed = [=](int k) {
+        return QStringList{askImport, QStringLiteral("error: その他ＤＢオープンエラー\r\ninjected failure of statement %1\r\n"
+                                                     "出席者は変更されていません。").arg(k)};
+    };
+    const QStringList imported = {askImport, QStringLiteral("information: 取込終了しました。")};
+    const auto importOpen = [](QWidget &w) { return w.isVisible() && static_cast<QDialog &>(w).result() != QDialog::Accepted; };
+
+    const Sequence sequences[] = {
+        {"registration: a new reception",
+         [] {
+             auto f = std::make_shared<TFrmMntRoom>();
+             f->show();
+             f->nedtKanriNo->setValue(8);
+             f->nedtKanriNoExit();
+             f->edtKanriNm->setText(QStringLiteral("新しい披露宴"));
+             f->bbtnSet->click();
+             return f;
+         },
+         click(&TFrmMntRoom::bbtnExecute), {true, false},
+         [=](int) { return QStringList{askRoom, QStringLiteral("error: 書き込みエラー"), CloseInput}; },
+         {askRoom, QStringLiteral("information: 正常に更新されました。")}, inputState},
+        {"registration: fewer tiers and tables (update with trimming)",
+         [this] {
+             auto f = editForm<TFrmMntRoom>(5);
+             f->edtTitle->setText(QStringLiteral("御披露宴"));
+             f->cmbRow->setCurrentIndex(1);    // two tiers
+             f->cmbCol[0]->setCurrentIndex(1); // two tables in the first
+             return f;
+         },
+         click(&TFrmMntRoom::bbtnExecute), {true, false},
+         [=](int k) {
+             // The begin and the header row, then the trimming and the commit.
+             return QStringList{askRoom, k <= 2 ? QStringLiteral("error: 書き込みエラー") : QStringLiteral("error: 席次表テーブル情報調整エラー"),
+                                CloseInput};
+         },
+         {askRoom, QStringLiteral("information: 正常に更新されました。\r\n段数、列数を変更した場合は必ずテーブル位置設定の更新を行ってください。")},
+         inputState},
+        {"registration: delete",
+         [this] { return editForm<TFrmMntRoom>(5); },
+         click(&TFrmMntRoom::bbtnDelete), {true},
+         [=](int) { return QStringList{askDelete, QStringLiteral("warning: 削除に失敗しました。")}; },
+         {askDelete, QStringLiteral("information: 削除しました。")}, inputState},
+        {"defaults",
+         [] {
+             auto f = std::make_shared<TFrmDefault>();
+             f->show();
+             f->edtEndStr->setText(QStringLiteral("本日はありがとうございました"));
+             return f;
+         },
+         click(&TFrmDefault::bbtnExecute), {true},
+         [](int) {
+             return QStringList{QStringLiteral("question: この内容で更新します。\r\nよろしいですか？"),
+                                QStringLiteral("error: 初期値書込みエラー")};
+         },
+         {QStringLiteral("question: この内容で更新します。\r\nよろしいですか？"), QStringLiteral("information: 更新しました。")},
+         [](QWidget &w) { return w.isVisible(); }},
+        {"head table: changed",
+         [this] {
+             auto f = editForm<TFrmSetHinadan>(5);
+             type(f->edtSinroNm, QStringLiteral("佐藤 次郎"));
+             return f;
+         },
+         click(&TFrmSetHinadan::bbtnExecute), {true, false},
+         [](int) { return failedEdit(QStringLiteral("雛壇情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
+        {"head table: the first one",
+         [this] {
+             auto f = editForm<TFrmSetHinadan>(6);
+             type(f->edtSinpuNm, QStringLiteral("石井 花子"));
+             return f;
+         },
+         click(&TFrmSetHinadan::bbtnExecute), {true, false},
+         [](int) { return failedEdit(QStringLiteral("雛壇情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
+        {"attendees",
+         [this] {
+             auto f = editForm<TFrmSetMenber>(5);
+             type(f->edtName, QStringLiteral("新しい 四郎"));
+             f->bbtnIns->click();
+             return f;
+         },
+         click(&TFrmSetMenber::bbtnExecute), {true, false},
+         [](int) { return failedEdit(QStringLiteral("出席者情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
+        {"print options",
+         printForm, click(&TFrmPrint::bbtnExecute), {true},
+         [=](int) { return QStringList{askPrint, QStringLiteral("error: 席次表テーブル情報更新エラー"), preview}; },
+         {askPrint, preview}, inputState},
+        {"table assignment",
+         [this] {
+             auto f = editForm<TFrmSetTblMan>(5);
+             f->lstvMenber->clearSelection();
+             f->lstvMenber->topLevelItem(0)->setSelected(true);
+             f->lstvMenberDragDrop(f->lstvRight, f->lstvMenber);
+             type(f->edtTblNm, QStringLiteral("梅"));
+             return f;
+         },
+         click(&TFrmSetTblMan::bbtnExecute), {true, false},
+         [](int) { return failedEdit(QStringLiteral("書込みエラー")); }, {AskUpdate, Updated}, inputState},
+        {"table positions",
+         [this] {
+             auto f = editForm<TFrmSetTblPos>(5);
+             const bool moved = f->img1DragOver(f->img(4), f->img(2));
+             EXPECT_TRUE(moved);
+             if (moved)
+                 f->img1DragDrop(f->img(4), f->img(2));
+             return f;
+         },
+         click(&TFrmSetTblPos::bbtnExecute), {true, false},
+         [](int) { return failedEdit(QStringLiteral("席次表テーブル位置情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
+        {"CSV import replacing the guests",
+         [=] { return importForm(true); }, click(&TFrmInpMenber::bbtnUpdate), {true},
+         [=](int k) {
+             // Statement 3 is the delete of the old guests, which has its own message.
+             return k == 3 ? QStringList{askImport, QStringLiteral("warning: 削除に失敗しました。")} : importFailed(k);
+         },
+         imported, importOpen},
+        {"CSV import adding guests",
+         [=] { return importForm(false); }, click(&TFrmInpMenber::bbtnUpdate), {true}, importFailed, imported, importOpen},
+    };
+    int injected = 0;
+    for (const Sequence &s : sequences)
+        injected += failEachStatement(s);
+    std::cout << "[ summary  ] " << std::size(sequences) << " write sequences, " << injected << " injected failures"
+              << std::endl;
+}
+
+// The disk fills up while the attendee list is written: the cause is said,
+// the stored list stays, and the same list is saved once there is room.
+TEST_F(NothingLost, FullDiskIsSaidAndLosesNothing)
+{
+    ReceptionBuilder(5).named(QStringLiteral("佐藤家")).guest(QStringLiteral("最初の 一人")).write();
+    const QString before = dump();
+    const QByteArray beforeBytes = bytes();
+    auto f = editForm<TFrmSetMenber>(5);
+    // Enough text to need pages the database does not have yet.
+    const QString title = QString(QStringLiteral("肩書")).repeated(7);
+    for (int i = 0; i < 60; ++i) {
+        type(f->edtKata1, title);
+        type(f->edtKata2, title);
+        type(f->edtName, QStringLiteral("出席者 %1 番目のお客様").arg(i));
+        f->bbtnIns->click();
+    }
+    exec(QStringLiteral("PRAGMA max_page_count = %1").arg(scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+    scripted().clear();
+    scripted().answers = {true, false};
+    f->bbtnExecute->click();
+    EXPECT_EQ(scripted().all(), failedEdit(QStringLiteral("出席者情報書込みエラー\r\n") + DiskFull));
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(bytes() == beforeBytes);
+    ASSERT_TRUE(inputState(*f));
+
+    exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    scripted().clear();
+    scripted().answers = {true};
+    f->bbtnExecute->click();
+    EXPECT_EQ(scripted().all(), QStringList({AskUpdate, Updated}));
+    EXPECT_EQ(rec::loadAttendees(5).size(), 61);
+}
+
+namespace {
+// Another program on the same database: its own connection, holding the
+// write lock from `hold` until `release`.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+    }
+    ~OtherProgram()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    void run(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    const QString name = QStringLiteral("other program");
+};
+} // namespace
+
+// A second program holds the lock: the save waits a few seconds, then gives
+// up with the cause; once the lock is gone the same save goes through. A
+// lock let go while the save waits is simply waited for.
+TEST_F(NothingLost, LockHeldByAnotherProgramIsSaidAndLosesNothing)
+{
+    wedding().write();
+    auto f = editForm<TFrmSetHinadan>(5);
+    type(f->edtSinroNm, QStringLiteral("佐藤 次郎"));
+    {
+        OtherProgram other(DatabasePath());
+        other.run(QStringLiteral("BEGIN IMMEDIATE"));
+        scripted().clear();
+        scripted().answers = {true, false};
+        QElapsedTimer waited;
+        waited.start();
+        f->bbtnExecute->click();
+        EXPECT_GE(waited.elapsed(), TdmMAIN::BusyTimeoutMs - 500); // it waited before giving up
+        EXPECT_EQ(scripted().all(), failedEdit(QStringLiteral("雛壇情報書込みエラー\r\n") + Locked));
+        other.run(QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_EQ(rec::loadHeadTable(5)->sinroNm, QStringLiteral("佐藤 太郎"));
+    ASSERT_TRUE(inputState(*f));
+
+    // The other program lets go half a second into the wait.
+    std::atomic<bool> holding{false};
+    std::thread other([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other thread"));
+            db.setDatabaseName(DatabasePath());
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            q.exec(QStringLiteral("COMMIT"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other thread"));
+    });
+    while (!holding)
+        std::this_thread::yield();
+    scripted().clear();
+    scripted().answers = {true};
+    f->bbtnExecute->click();
+    other.join();
+    EXPECT_EQ(scripted().all(), QStringList({AskUpdate, Updated}));
+    EXPECT_EQ(rec::loadHeadTable(5)->sinroNm, QStringLiteral("佐藤 次郎"));
+}
+
+// kivora-tool while the program has the database in the middle of a save:
+// the tool waits, gives up with the cause on stderr, and changes nothing.
+TEST_F(NothingLost, ToolFindsTheDatabaseLockedAndSaysWhy)
+{
+    wedding().write();
+    const QString csv = csvFile(QStringLiteral("新しい 一郎\r\n"));
+    const QString before = dump();
+    ToolRun r;
+    {
+        TTransaction tx; // the program saving
+        r = tool({QStringLiteral("import"), QStringLiteral("5"), csv, QStringLiteral("--kata1"), QStringLiteral("0"),
+                  QStringLiteral("--kata2"), QStringLiteral("0"), QStringLiteral("--name"), QStringLiteral("1"),
+                  QStringLiteral("--keisho"), QStringLiteral("0"), QStringLiteral("--data-folder"), dataFolder()});
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(Locked));
+    EXPECT_EQ(dump(), before);
+}
+
+// A write-protected database is said once at start, with its path; the
+// program goes on, reading and printing, and a save names the cause.
+TEST_F(NothingLost, ReadOnlyDatabaseIsSaidOnceAtStart)
+{
+    wedding().write();
+    const QString before = dump();
+    {
+        TFrmMenu menu;
+        ASSERT_TRUE(menu.OpenDatabase());
+        EXPECT_TRUE(scripted().all().isEmpty()); // writable: nothing to say
+        EXPECT_FALSE(dm.isReadOnly());
+    }
+    // SQLite opens a file it may not write read-only; as root every file is
+    // writable, so the connection is asked for read-only access instead.
+    dm.Close();
+    dm.openAccess = TdmMAIN::Access::ReadOnly;
+    scripted().clear();
+    TFrmMenu menu;
+    ASSERT_TRUE(menu.OpenDatabase());
+    EXPECT_TRUE(dm.isReadOnly());
+    EXPECT_EQ(scripted().all(),
+              QStringList{QStringLiteral("warning: データベースが読み取り専用です。入力や変更は保存できません（印刷はできます）。\r\n")
+                          + QDir::toNativeSeparators(DatabasePath())});
+
+    // A save: its own message with the cause, nothing written.
+    auto f = editForm<TFrmSetHinadan>(5);
+    type(f->edtSinroNm, QStringLiteral("佐藤 次郎"));
+    scripted().clear();
+    scripted().answers = {true, true};
+    f->bbtnExecute->click();
+    EXPECT_EQ(scripted().all(), failedEdit(QStringLiteral("雛壇情報書込みエラー\r\n原因：データベースが読み取り専用です。")));
+
+    // Printing still works.
+    TFrmPrint print;
+    print.plSetPrinter.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 300));
+    print.show();
+    print.nedtKanriNo->setValue(5);
+    print.bbtnSet->click();
+    scripted().clear();
+    scripted().answers = {true};
+    print.bbtnExecute->click();
+    EXPECT_EQ(scripted().texts(QStringLiteral("preview")), QStringList{QStringLiteral("席次表印刷")});
+    EXPECT_EQ(dump(), before);
+}
