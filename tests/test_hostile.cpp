@@ -15,6 +15,7 @@
 #include "TestEnv.h"
 #include "TextRules.h"
 #include "TplPrev.h"
+#include "TplPrevForm.h"
 #include "TplSetPrinter.h"
 #include "CsvImport.h"
 
@@ -521,9 +522,9 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
         const char *ext;
         std::function<bool(const QString &, QString *)> write;
     } formats[] = {
+        {"PDF", "pdf", [&](const QString &p, QString *e) { return doc->savePdf(p, e); }},
         {"PNG", "png", [&](const QString &p, QString *e) { return doc->savePng(p, 0, 50, e); }},
-        {"JSON", "json",
-         [&](const QString &p, QString *e) { return fileio::writeFile(p, QJsonDocument(doc->toJson()).toJson(), e); }},
+        {"JSON", "json", [&](const QString &p, QString *e) { return doc->saveJson(p, e); }},
         {"settings", "plv",
          [&](const QString &p, QString *e) {
              QString why;
@@ -635,6 +636,39 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
         EXPECT_FALSE(mode.testFlag(QFileDevice::ReadOther)) << f.name;
         EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"x." + QString::fromLatin1(f.ext)});
     }
+}
+#endif
+
+#if defined(Q_OS_UNIX)
+TEST_F(Hostile, ThePreviewsPdfSaveSaysWhyAndReplacesNothing)
+{
+    ReceptionBuilder(1).position(1, 1, 9).write();
+    ASSERT_TRUE(draw().ok());
+    TplPrevForm form(*doc, &printer, QStringLiteral("席辞表印刷"));
+    const QString dir = folder(QStringLiteral("preview"));
+    const QString fifo = dir + QStringLiteral("/chart.pdf");
+    ASSERT_TRUE(makeFifo(fifo));
+    scripted().files = {fifo};
+    bool saved = true;
+    finishesWithin(30, [&] { saved = form.savePdfFile(); }, "the preview's PDF save onto a FIFO");
+    EXPECT_FALSE(saved);
+    const QStringList errors = scripted().texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(fifo)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("FIFO"))) << errors[0].toStdString();
+    EXPECT_TRUE(isFifo(fifo));
+
+    // A full disk: the old file stays as it was, nothing else is left.
+    const QString pdf = dir + QStringLiteral("/old.pdf");
+    writeText(pdf, "old");
+    fileio::setWriteLimitForTesting(1000);
+    scripted().clear();
+    scripted().files = {pdf};
+    EXPECT_FALSE(form.savePdfFile());
+    fileio::setWriteLimitForTesting(-1);
+    EXPECT_TRUE(scripted().texts(QStringLiteral("error")).value(0).contains(QStringLiteral("空き容量が足りません")));
+    EXPECT_EQ(readAll(pdf), QStringLiteral("old"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"chart.pdf", "old.pdf"}));
 }
 #endif
 

@@ -118,6 +118,10 @@ TEST_F(HostileTool, OutputsThatAreNotRegularFilesAreRefused)
     ASSERT_TRUE(QFile::link(fifo, linkToFifo));
     const QString folder = out + QStringLiteral("/folder.png");
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifoPdf = out + QStringLiteral("/fifo.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoPdf).constData(), 0600), 0);
+    const QString linkPdf = out + QStringLiteral("/link.pdf");
+    ASSERT_TRUE(QFile::link(kept, linkPdf));
     const QStringList before = entries(out);
 
     const struct
@@ -126,6 +130,8 @@ TEST_F(HostileTool, OutputsThatAreNotRegularFilesAreRefused)
         const char *reason;
     } cases[] = {
         {fifo, "FIFO"},
+        {fifoPdf, "FIFO"},
+        {linkPdf, "シンボリックリンク"},
         {linkToFile, "シンボリックリンク"},
         {linkToFifo, "シンボリックリンク"},
         {folder, "フォルダです"},
