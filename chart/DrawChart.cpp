@@ -171,14 +171,13 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
         }
     }
 
-    // Table positions. A table covers cells p and p + 1 of the 20, so p is
-    // held within 1..19 as the table position form shows it.
+    // Table positions. A table covers cells p and p + 1 of the 20, so only
+    // 1..19 is a position; any other stored value counts as none (and its
+    // guests are reported as not printed), never as a place off the page.
     const QList<rec::TablePosition> positions = rec::loadTablePositions(in.kanriNo);
-    for (rec::TablePosition p : positions) {
-        if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol)) {
-            p.tblPos = std::clamp(p.tblPos, 1, 19);
+    for (const rec::TablePosition &p : positions) {
+        if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol) && p.tblPos >= 1 && p.tblPos <= 19)
             d.positions[p.tblRow - 1].append(p);
-        }
     }
     d.misplaced = chart::misplacedGuests(r, attendees, names, positions);
 

@@ -52,13 +52,16 @@ QString errnoReason(int e, const QString &fallback)
     return fallback;
 }
 
-QString fileReason(const QFileDevice &f)
+// Why a write to f failed; err is errno taken right after the failing call.
+QString fileReason(const QFileDevice &f, int err = 0)
 {
     // Qt reports a full disk (ENOSPC) as a resource error.
     if (f.error() == QFileDevice::ResourceError)
         return errnoReason(ENOSPC, QString());
     if (f.error() == QFileDevice::PermissionsError)
         return errnoReason(EACCES, QString());
+    if (err != 0)
+        return errnoReason(err, QString());
     return QStringLiteral("書き込みに失敗しました（%1）").arg(f.errorString());
 }
 
@@ -244,12 +247,17 @@ protected:
         qint64 accept = len;
         if (limit >= 0 && m_written + len > limit)
             accept = std::max<qint64>(0, limit - m_written);
-        if (accept > 0) {
-            if (m_file.write(data, accept) != accept) {
-                m_failure = fileReason(m_file);
+        // A short write (the disk filled up part way) is tried again for the
+        // rest, so that the call that fails says why.
+        for (qint64 done = 0; done < accept;) {
+            errno = 0;
+            const qint64 n = m_file.write(data + done, accept - done);
+            if (n <= 0) {
+                m_failure = fileReason(m_file, errno);
                 return -1;
             }
-            m_written += accept;
+            done += n;
+            m_written += n;
         }
         if (accept < len) {
             m_failure = errnoReason(ENOSPC, QString());
@@ -401,8 +409,9 @@ bool writeFile(const QString &path, const Producer &produce, QString *error, QSt
         return discard(reason.isEmpty() ? QStringLiteral("内容を作れません") : reason);
     if (out.written() <= 0)
         return discard(QStringLiteral("書き込む内容がありません"));
+    errno = 0;
     if (!temp.flush())
-        return discard(fileReason(temp));
+        return discard(fileReason(temp, errno));
     if (!platformSync(temp, &reason))
         return discard(reason);
     temp.close();

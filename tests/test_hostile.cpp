@@ -181,20 +181,33 @@ TEST_F(Hostile, StoredIntegersBeyondTheirColumnsMeetTheirLimits)
          }},
         {"a table size past 32 bits is the largest, not the smallest", "UPDATE D_HED SET TBLSZ = 4294967297",
          [&](const rec::Reception &r, const ChartResult &, Hostile &) { EXPECT_EQ(chartInputsFor(r).tblsz, 20); }},
-        {"a position at the top of int stands on the last cells", "UPDATE D_TABPOS SET TBLPOS = 2147483647",
+        // A position outside the cells 1..19 is no position: the table is
+        // not drawn anywhere (no overflow on the way) and its guests are said.
+        {"a position at the top of int", "UPDATE D_TABPOS SET TBLPOS = 2147483647",
+         [&](const rec::Reception &, const ChartResult &c, Hostile &t) {
+             ASSERT_TRUE(c.ok());
+             EXPECT_TRUE(t.ops(QStringLiteral("DrawCircle")).isEmpty());
+             ASSERT_EQ(c.misplaced.size(), 1);
+             EXPECT_EQ(c.misplaced[0].why, chart::Misplaced::NoPosition);
+         }},
+        {"a position at the bottom of int", "UPDATE D_TABPOS SET TBLPOS = -2147483648",
+         [&](const rec::Reception &, const ChartResult &c, Hostile &t) {
+             ASSERT_TRUE(c.ok());
+             EXPECT_TRUE(t.ops(QStringLiteral("DrawCircle")).isEmpty());
+             EXPECT_EQ(c.misplaced.size(), 1);
+         }},
+        {"a position past 32 bits", "UPDATE D_TABPOS SET TBLPOS = 4294967305", // 9 + 2^32
+         [&](const rec::Reception &, const ChartResult &c, Hostile &t) {
+             ASSERT_TRUE(c.ok());
+             EXPECT_TRUE(t.ops(QStringLiteral("DrawCircle")).isEmpty());
+             EXPECT_EQ(c.misplaced.size(), 1);
+             EXPECT_EQ(rec::loadTablePositions(1).value(0).tblPos, INT_MAX);
+         }},
+        {"the last cell still stands", "UPDATE D_TABPOS SET TBLPOS = 19",
          [&](const rec::Reception &, const ChartResult &c, Hostile &t) {
              ASSERT_TRUE(c.ok());
              EXPECT_EQ(t.ops(QStringLiteral("DrawCircle")).value(0).arg("CX"), cx(19));
-         }},
-        {"a position at the bottom of int on the first", "UPDATE D_TABPOS SET TBLPOS = -2147483648",
-         [&](const rec::Reception &, const ChartResult &c, Hostile &t) {
-             ASSERT_TRUE(c.ok());
-             EXPECT_EQ(t.ops(QStringLiteral("DrawCircle")).value(0).arg("CX"), cx(1));
-         }},
-        {"a position past 64 bits of room", "UPDATE D_TABPOS SET TBLPOS = 9223372036854775807",
-         [&](const rec::Reception &, const ChartResult &c, Hostile &t) {
-             ASSERT_TRUE(c.ok());
-             EXPECT_EQ(t.ops(QStringLiteral("DrawCircle")).value(0).arg("CX"), cx(19));
+             EXPECT_TRUE(c.misplaced.isEmpty());
          }},
         {"a seat whose tier wraps to 1 is not seated", "UPDATE D_TABLE SET TBLROW = 4294967297",
          [&](const rec::Reception &, const ChartResult &c, Hostile &t) {
