@@ -74,12 +74,15 @@ struct ChartData
 
 bool inSlotRange(int v) { return v >= 1 && v <= 5; }
 
+// A picture path names a file unless it is blank, missing or a folder. A
+// FIFO or a device counts as given, so that the picture reader refuses it
+// with its path and reason rather than the picture silently going missing.
 bool fileExists(const QString &path)
 {
     if (text::isBlank(path))
         return false;
     const QFileInfo fi(path);
-    return fi.exists() && fi.isFile();
+    return fi.exists() && !fi.isDir();
 }
 
 // A radio group clamps an item index to its items.

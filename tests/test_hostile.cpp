@@ -433,6 +433,20 @@ TEST_F(Hostile, SettingsPicturesAndCsvPathsThatAreNotFilesNeverHang)
     EXPECT_TRUE(r.ok()) << r.message.toStdString();
     ASSERT_EQ(r.warnings.size(), 1);
     EXPECT_TRUE(r.warnings[0].contains(plv)) << r.warnings[0].toStdString();
+
+    // A FIFO as the background or the table picture stops the chart with its
+    // path and reason; it is not taken for a missing picture.
+    const std::function<void(rec::Reception &)> pictures[] = {
+        [&](rec::Reception &rc) { rc.bkPath = fifo; },
+        [&](rec::Reception &rc) { rc.tblPtn = 2; rc.tblPath = fifo; },
+    };
+    for (const auto &picture : pictures) {
+        rec::deleteReception(1);
+        ReceptionBuilder(1).position(1, 1, 9).with(picture).write();
+        const ChartResult p = draw();
+        EXPECT_FALSE(p.ok());
+        EXPECT_TRUE(p.message.contains(fifo) && p.message.contains(QStringLiteral("FIFO"))) << p.message.toStdString();
+    }
 }
 #endif
 
