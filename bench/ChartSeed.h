@@ -3,6 +3,7 @@
 // attendees on every side (1,000 attendees, all with title lines and
 // honorifics), head table, names and positions. Stored through the stored
 // records inside the caller's transaction.
+#include "DrawChart.h"
 #include "Records.h"
 
 #include <QString>
@@ -12,6 +13,18 @@ namespace bench {
 inline const char *const kFamily[] = {"山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村", "小林", "𠮷田"};
 inline const char *const kGiven[] = {"太郎", "花子", "一郎", "美咲", "健一", "由美子", "翔", "さくら", "大輔", "恵"};
 inline const char *const kKeisho[] = {"様", "様", "様", "くん", "ちゃん"};
+
+// The print form's inputs for reception 1 as seeded below.
+inline ChartInputs fullChartInputs()
+{
+    ChartInputs in;
+    in.kanriNo = 1;
+    in.sikijo1 = QStringLiteral("ホテル・キボラ東京");
+    in.sikijo2 = QStringLiteral("鳳凰の間");
+    in.takasago = QStringLiteral("高　　砂");
+    in.kei = true;
+    return in;
+}
 
 inline void seedFullChart(int kanriNo)
 {

@@ -13,17 +13,6 @@
 
 namespace {
 
-ChartInputs inputs()
-{
-    ChartInputs in;
-    in.kanriNo = 1;
-    in.sikijo1 = QStringLiteral("ホテル・キボラ東京");
-    in.sikijo2 = QStringLiteral("鳳凰の間");
-    in.takasago = QStringLiteral("高　　砂");
-    in.kei = true;
-    return in;
-}
-
 void usePrinter(TplSetPrinter &printer)
 {
     printer.setDeviceValuesOverride(
@@ -34,7 +23,7 @@ void BM_DrawChart(benchmark::State &state)
 {
     TplSetPrinter printer;
     usePrinter(printer);
-    const ChartInputs in = inputs();
+    const ChartInputs in = bench::fullChartInputs();
     qsizetype ops = 0;
     for (auto _ : state) {
         TplPrev doc;
@@ -54,7 +43,7 @@ void BM_DrawChartToPdf(benchmark::State &state)
 {
     TplSetPrinter printer;
     usePrinter(printer);
-    const ChartInputs in = inputs();
+    const ChartInputs in = bench::fullChartInputs();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.pdf"));
     for (auto _ : state) {

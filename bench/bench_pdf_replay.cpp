@@ -190,17 +190,6 @@ QJsonObject readRecording(const QString &path)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-ChartInputs inputs()
-{
-    ChartInputs in;
-    in.kanriNo = 1;
-    in.sikijo1 = QStringLiteral("ホテル・キボラ東京");
-    in.sikijo2 = QStringLiteral("鳳凰の間");
-    in.takasago = QStringLiteral("高　　砂");
-    in.kei = true;
-    return in;
-}
-
 // The recorded chart, made once.
 const TplPrev &chart()
 {
@@ -209,7 +198,7 @@ const TplPrev &chart()
     if (!made) {
         static TplSetPrinter printer;
         printer.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 600));
-        DrawChart(inputs(), doc, printer);
+        DrawChart(bench::fullChartInputs(), doc, printer);
         made = true;
     }
     return doc;

@@ -1,6 +1,7 @@
 #include "FrmInpMenberU.h"
 
 #include "DbFailure.h"
+#include "FrmOBaseU.h"
 #include "FrmSrcKanriU.h"
 #include "Prompter.h"
 #include "Records.h"
@@ -215,13 +216,8 @@ void TFrmInpMenber::reset()
 
 bool TFrmInpMenber::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != this)
-        return QDialog::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    const QKeyEvent *key = plainKeyPress(this, watched, event);
+    if (!key)
         return QDialog::eventFilter(watched, event);
     if (key->key() == Qt::Key_Escape) {
         reject(); // no question: nothing has been changed yet
@@ -231,11 +227,7 @@ bool TFrmInpMenber::eventFilter(QObject *watched, QEvent *event)
         // A focused button is pressed; anywhere else the focus moves on.
         // The dialog's own focus child: the application's can be unset
         // while a closed file dialog hands the activation back.
-        QWidget *focus = focusWidget();
-        auto *button = qobject_cast<QAbstractButton *>(focus);
-        if (button && !qobject_cast<QCheckBox *>(focus))
-            button->click();
-        else
+        if (!pressButton(focusWidget()))
             focusNextChild();
         return true;
     }

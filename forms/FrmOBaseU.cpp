@@ -113,27 +113,39 @@ bool TFrmOBase::event(QEvent *e)
     return QDialog::event(e);
 }
 
+const QKeyEvent *plainKeyPress(const QWidget *form, QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return nullptr;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != form)
+        return nullptr;
+    auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return nullptr;
+    return key;
+}
+
+bool pressButton(QWidget *focus)
+{
+    auto *button = qobject_cast<QAbstractButton *>(focus);
+    if (!button || qobject_cast<QCheckBox *>(focus) || qobject_cast<QRadioButton *>(focus))
+        return false;
+    button->click();
+    return true;
+}
+
 void TFrmOBase::enterPressed(QWidget *focus)
 {
-    // A push button is pressed; check boxes and radio buttons keep their
-    // state and the focus moves on, like from any other input.
-    auto *button = qobject_cast<QAbstractButton *>(focus);
-    if (button && !qobject_cast<QCheckBox *>(focus) && !qobject_cast<QRadioButton *>(focus)) {
-        button->click();
-        return;
-    }
-    focusNextChild();
+    // Off anything but a push button the focus moves on, like from any input.
+    if (!pressButton(focus))
+        focusNextChild();
 }
 
 bool TFrmOBase::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != this)
-        return QDialog::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    const QKeyEvent *key = plainKeyPress(this, watched, event);
+    if (!key)
         return QDialog::eventFilter(watched, event);
     if (key->key() == Qt::Key_Escape) {
         close();

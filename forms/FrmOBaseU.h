@@ -43,6 +43,14 @@ private:
 };
 QString longHint(const QString &hint);
 
+class QKeyEvent;
+// The keys a form handles itself: a key press without Ctrl, Alt or Meta in
+// one of `form`'s own widgets; null for any other event.
+const QKeyEvent *plainKeyPress(const QWidget *form, QObject *watched, QEvent *event);
+// Enter on a push button presses it; check boxes and radio buttons keep their
+// state. False when `focus` is no such button (the focus then moves on).
+bool pressButton(QWidget *focus);
+
 class TFrmOBase : public QDialog
 {
     Q_OBJECT

@@ -1,34 +1,17 @@
 #include "BackupCommands.h"
 
 #include "Backup.h"
-#include "DataFolder.h"
 #include "DbFailure.h"
+#include "ToolIo.h"
 #include "UntDM.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 
-namespace {
-
-void err(const QString &line) { QTextStream(stderr) << QString(line).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl; }
-void out(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
-
-QString folderWithSeparator(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
-int usage(const QString &line)
-{
-    err(line);
-    return 2;
-}
-
-} // namespace
+using toolio::err;
+using toolio::out;
+using toolio::usage;
 
 QString backupUsageLine() { return QStringLiteral("使い方: kivora-tool backup [--data-folder DIR] [--to FILE]"); }
 
@@ -47,14 +30,9 @@ int cmdBackup(const QStringList &args)
         else
             return usage(backupUsageLine());
     }
-    if (folder.isEmpty())
-        folder = DataFolder();
-    if (folder.isEmpty()) {
-        err(QStringLiteral("データフォルダの場所が分かりません。--data-folder で指定してください。"));
+    if (!toolio::resolveDataFolder(folder))
         return 1;
-    }
-    folder = folderWithSeparator(folder);
-    const QString database = folder + QStringLiteral("kivora.mdb");
+    const QString database = toolio::databasePath(folder);
     TdmMAIN dm;
     QString error;
     if (!dm.OpenDatabase(database, &error)) {
@@ -88,13 +66,9 @@ int cmdRestore(const QStringList &args)
     }
     if (file.isEmpty())
         return usage(restoreUsageLine());
-    if (folder.isEmpty())
-        folder = DataFolder();
-    if (folder.isEmpty()) {
-        err(QStringLiteral("データフォルダの場所が分かりません。--data-folder で指定してください。"));
+    if (!toolio::resolveDataFolder(folder))
         return 1;
-    }
-    const backup::Restored r = backup::restore(file, folderWithSeparator(folder), QDateTime::currentDateTime());
+    const backup::Restored r = backup::restore(file, folder, QDateTime::currentDateTime());
     if (!r.savedCurrent.isEmpty())
         out(QStringLiteral("戻す前のデータベースを保存しました: %1").arg(QDir::toNativeSeparators(r.savedCurrent)));
     if (!r.ok) {

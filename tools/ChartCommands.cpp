@@ -1,19 +1,18 @@
 #include "ChartCommands.h"
 
-#include "DataFolder.h"
 #include "DrawChart.h"
 #include "Installer.h"
 #include "Records.h"
 #include "TextRules.h"
 #include "TplPrev.h"
 #include "TplSetPrinter.h"
+#include "ToolIo.h"
 #include "UntDM.h"
 
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTextStream>
 
 #include <algorithm>
 #include <optional>
@@ -21,42 +20,8 @@
 
 namespace {
 
-void err(const QString &line) { QTextStream(stderr) << line << Qt::endl; }
-void out(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
-
-QString folderWithSeparator(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
-// A multi-line message as lines on stderr.
-void errLines(const QString &message)
-{
-    QString m = message;
-    m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    err(m);
-}
-
-// A database error while reading, with the file it came from.
-QString databaseError(const QString &folder, const QString &why)
-{
-    return QStringLiteral("データベースを読み込めません。\n%1\n（%2）")
-        .arg(QDir::toNativeSeparators(folder + QStringLiteral("kivora.mdb")), why);
-}
-
-// Opens the database of a data folder as the shared connection.
-bool openDatabase(TdmMAIN &dm, const QString &folder)
-{
-    QString error;
-    if (!dm.OpenDatabase(folder + QStringLiteral("kivora.mdb"), &error)) {
-        err(error);
-        return false;
-    }
-    setDmMAIN(&dm);
-    return true;
-}
+using toolio::err;
+using toolio::out;
 
 struct Guest
 {
@@ -264,14 +229,9 @@ int cmdDemo(const QStringList &args)
         else
             return demoUsage();
     }
-    if (folder.isEmpty())
-        folder = DataFolder();
-    if (folder.isEmpty()) {
-        err(QStringLiteral("データフォルダの場所が分かりません。--data-folder で指定してください。"));
+    if (!toolio::resolveDataFolder(folder))
         return 1;
-    }
-    folder = folderWithSeparator(folder);
-    if (!QFileInfo::exists(folder + QStringLiteral("kivora.mdb"))) {
+    if (!QFileInfo::exists(toolio::databasePath(folder))) {
         QString message;
         if (installDataFolder(folder, &message) == InstallResult::Failed) {
             err(message);
@@ -279,23 +239,22 @@ int cmdDemo(const QStringList &args)
         }
         out(message);
     }
-    TdmMAIN dm;
-    if (!openDatabase(dm, folder))
-        return 1;
     constexpr int kanriNo = 1;
-    try {
-        if (rec::receptionExists(kanriNo) && !replace) {
-            err(QStringLiteral("管理番号 1 は既に登録されています。置き換えるときは --replace を付けてください。"));
-            setDmMAIN(nullptr);
+    {
+        const toolio::SharedDatabase db(folder);
+        if (!db.isOpen())
+            return 1;
+        try {
+            if (rec::receptionExists(kanriNo) && !replace) {
+                err(QStringLiteral("管理番号 1 は既に登録されています。置き換えるときは --replace を付けてください。"));
+                return 1;
+            }
+            writeDemo(kanriNo);
+        } catch (const DbError &e) {
+            err(toolio::databaseReadError(folder, e.message()));
             return 1;
         }
-        writeDemo(kanriNo);
-    } catch (const DbError &e) {
-        errLines(databaseError(folder, e.message()));
-        setDmMAIN(nullptr);
-        return 1;
     }
-    setDmMAIN(nullptr);
 
     // A3 landscape, the usual sheet for a chart of this size.
     TplSetPrinter printer;
@@ -304,7 +263,7 @@ int cmdDemo(const QStringList &args)
     const QString settings = rec::printerSettingsPath(kanriNo, folder);
     QString why;
     if (!printer.SaveSettings(settings, &why))
-        errLines(QStringLiteral("プリンタ設定ファイルを書き込めませんでした。\n%1\n（%2）")
+        err(QStringLiteral("プリンタ設定ファイルを書き込めませんでした。\n%1\n（%2）")
                      .arg(QDir::toNativeSeparators(settings), why));
     out(QStringLiteral("デモの披露宴を管理番号 1 に登録しました（出席者 60 名）。"));
     return 0;
@@ -353,9 +312,6 @@ int cmdChart(const QStringList &args)
             return chartUsage();
         }
     }
-    if (folder.isEmpty())
-        folder = DataFolder();
-    folder = folderWithSeparator(folder);
     // Without --out the chart goes to chartN.png here; an empty name given on
     // purpose (an unset variable in a script) is an error, not that default.
     if (outArg && outArg->isEmpty()) {
@@ -374,8 +330,10 @@ int cmdChart(const QStringList &args)
     if (!opsPath.isEmpty() && QFileInfo(opsPath).suffix().toLower() != QLatin1String("json"))
         return chartUsage();
 
-    TdmMAIN dm;
-    if (!openDatabase(dm, folder))
+    if (!toolio::resolveDataFolder(folder))
+        return 1;
+    const toolio::SharedDatabase db(folder);
+    if (!db.isOpen())
         return 1;
 
     // The options as the print form would load them for this reception.
@@ -387,13 +345,11 @@ int cmdChart(const QStringList &args)
         if (!r) {
             // As the forms say it for a number that is not registered.
             err(QStringLiteral("登録されていない管理番号です。（管理番号 %1）").arg(kanriNo));
-            setDmMAIN(nullptr);
             return 1;
         }
         in = chartInputsFor(*r);
     } catch (const DbError &e) {
-        errLines(databaseError(folder, e.message()));
-        setDmMAIN(nullptr);
+        err(toolio::databaseReadError(folder, e.message()));
         return 1;
     }
     in.dataFolder = folder;
@@ -404,20 +360,19 @@ int cmdChart(const QStringList &args)
     TplPrev doc;
     TplSetPrinter printer;
     const ChartResult r = DrawChart(in, doc, printer);
-    setDmMAIN(nullptr);
     for (const QString &w : r.warnings)
-        errLines(QStringLiteral("警告: ") + w);
+        err(QStringLiteral("警告: ") + w);
     if (r.status == ChartStatus::NoReception) { // deleted meanwhile
         err(QStringLiteral("登録されていない管理番号です。（管理番号 %1）").arg(kanriNo));
         return 1;
     }
     if (!r.ok()) {
-        errLines(r.message);
+        err(r.message);
         return 1;
     }
     // Guests the page leaves out are said; the chart is still written.
     if (const QString left = r.notPrinted(); !left.isEmpty())
-        err(QString(left).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        err(left);
 
     QString error;
     bool written = false;
@@ -430,7 +385,7 @@ int cmdChart(const QStringList &args)
     if (written && !opsPath.isEmpty())
         written = doc.saveJson(opsPath, &error);
     if (!written) {
-        errLines(error);
+        err(error);
         return 1;
     }
     out(outPath);

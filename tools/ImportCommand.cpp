@@ -1,19 +1,18 @@
 #include "ImportCommand.h"
 
 #include "CsvImport.h"
-#include "DataFolder.h"
 #include "DbFailure.h"
+#include "ToolIo.h"
 #include "UntDM.h"
 
 #include <QDir>
-#include <QTextStream>
 
 #include <algorithm>
 
 namespace {
 
-void err(const QString &line) { QTextStream(stderr) << line << Qt::endl; }
-void out(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
+using toolio::err;
+using toolio::out;
 
 int usage()
 {
@@ -104,28 +103,23 @@ int cmdImport(const QStringList &args)
         return 1;
     }
 
-    if (folder.isEmpty())
-        folder = DataFolder();
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    TdmMAIN dm;
-    if (!dm.OpenDatabase(folder + QStringLiteral("kivora.mdb"), &error)) {
-        err(error);
+    if (!toolio::resolveDataFolder(folder))
         return 1;
-    }
-    setDmMAIN(&dm);
     csv::ImportResult r;
-    try {
-        r = csv::importAttendees(request, *text);
-    } catch (const DbError &e) {
-        setDmMAIN(nullptr);
-        // SQLite's text, the cause in Japanese, and the file it is about.
-        err(dbfail::withCause(e.message(), e).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        err(QDir::toNativeSeparators(folder + QStringLiteral("kivora.mdb")));
-        err(QStringLiteral("取り込めませんでした。出席者は変更されていません。"));
-        return 1;
+    {
+        const toolio::SharedDatabase db(folder);
+        if (!db.isOpen())
+            return 1;
+        try {
+            r = csv::importAttendees(request, *text);
+        } catch (const DbError &e) {
+            // SQLite's text, the cause in Japanese, and the file it is about.
+            err(dbfail::withCause(e.message(), e));
+            err(QDir::toNativeSeparators(toolio::databasePath(folder)));
+            err(QStringLiteral("取り込めませんでした。出席者は変更されていません。"));
+            return 1;
+        }
     }
-    setDmMAIN(nullptr);
 
     switch (r.status) {
     case csv::ImportStatus::Done:

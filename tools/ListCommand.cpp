@@ -1,31 +1,20 @@
 #include "ListCommand.h"
 
 #include "AttendeeList.h"
-#include "DataFolder.h"
 #include "Records.h"
 #include "TplPrev.h"
 #include "TplSetPrinter.h"
+#include "ToolIo.h"
 #include "UntDM.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 
 namespace {
 
-void err(const QString &text)
-{
-    // Box texts break lines with "\r\n"; a terminal wants plain line feeds.
-    QString t = text;
-    QTextStream(stderr) << t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl;
-}
-void out(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
+using toolio::err;
+using toolio::out;
 
-int usage()
-{
-    err(listUsageLine());
-    return 2;
-}
+int usage() { return toolio::usage(listUsageLine()); }
 
 // FILE.png → FILE-1.png, FILE-2.png, … (the suffix as the user wrote it).
 QString pagePngPath(const QString &outPath, int page)
@@ -39,24 +28,20 @@ QString pagePngPath(const QString &outPath, int page)
 // 0 when the document is ready, else the exit code.
 int buildList(int kanriNo, const QString &folder, TplPrev &doc, TplSetPrinter &printer)
 {
-    TdmMAIN dm;
-    QString error;
-    if (!dm.OpenDatabase(folder + QStringLiteral("kivora.mdb"), &error)) {
-        err(error);
-        return 1;
-    }
-    setDmMAIN(&dm);
     attendeelist::Result r{attendeelist::Status::Failed, QString()};
-    try {
-        if (!rec::receptionExists(kanriNo))
-            r.message = QStringLiteral("登録されていない管理番号です。");
-        else
-            r = attendeelist::draw(kanriNo, doc, printer.deviceValues());
-    } catch (const DbError &e) {
-        r.message = QStringLiteral("データベースを読み込めません。\n%1\n（%2）")
-                        .arg(QDir::toNativeSeparators(folder + QStringLiteral("kivora.mdb")), e.message());
+    {
+        const toolio::SharedDatabase db(folder);
+        if (!db.isOpen())
+            return 1;
+        try {
+            if (!rec::receptionExists(kanriNo))
+                r.message = QStringLiteral("登録されていない管理番号です。");
+            else
+                r = attendeelist::draw(kanriNo, doc, printer.deviceValues());
+        } catch (const DbError &e) {
+            r.message = toolio::databaseReadError(folder, e.message());
+        }
     }
-    setDmMAIN(nullptr);
     if (!r.ok()) {
         err(r.message);
         return 1;
@@ -98,10 +83,8 @@ int cmdList(const QStringList &args)
         return usage();
     if (!opsPath.isEmpty() && QFileInfo(opsPath).suffix().toLower() != QLatin1String("json"))
         return usage();
-    if (folder.isEmpty())
-        folder = DataFolder();
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
+    if (!toolio::resolveDataFolder(folder))
+        return 1;
 
     TplPrev doc;
     TplSetPrinter printer;

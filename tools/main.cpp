@@ -1,24 +1,20 @@
 // kivora-tool: installing the data folder and working without a window.
 #include "Installer.h"
-#include "DataFolder.h"
 #include "BackupCommands.h"
 #include "ChartCommands.h"
 #include "ImportCommand.h"
 #include "ListCommand.h"
+#include "ToolIo.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
-#include <QTextStream>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-void err(const QString &line)
-{
-    QTextStream(stderr) << line << Qt::endl;
-}
+using toolio::err;
 
 void usage()
 {
@@ -43,19 +39,15 @@ int cmdInit(const QStringList &args)
             return 2;
         }
     }
-    if (folder.isEmpty())
-        folder = DataFolder();
-    if (folder.isEmpty()) {
-        err(QStringLiteral("データフォルダの場所が分かりません。--data-folder で指定してください。"));
+    if (!toolio::resolveDataFolder(folder))
         return 1;
-    }
     QString message;
     const InstallResult r = installDataFolder(folder, &message);
     if (r == InstallResult::Failed) {
         err(message);
         return 1;
     }
-    QTextStream(stdout) << message << Qt::endl;
+    toolio::out(message);
     return 0;
 }
 
@@ -76,7 +68,7 @@ int main(int argc, char **argv)
     }
     const QString command = args.takeFirst();
     if (command == QLatin1String("--version") && args.isEmpty()) {
-        QTextStream(stdout) << QStringLiteral("kivora-tool " KIVORA_VERSION) << Qt::endl;
+        toolio::out(QStringLiteral("kivora-tool " KIVORA_VERSION));
         return 0;
     }
     if (command == QLatin1String("init"))

@@ -1,0 +1,61 @@
+#include "ToolIo.h"
+
+#include "DataFolder.h"
+
+#include <QDir>
+#include <QTextStream>
+
+namespace toolio {
+
+void err(const QString &text)
+{
+    QString t = text;
+    QTextStream(stderr) << t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl;
+}
+
+void out(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
+
+int usage(const QString &line)
+{
+    err(line);
+    return 2;
+}
+
+bool resolveDataFolder(QString &folder)
+{
+    if (folder.isEmpty())
+        folder = DataFolder();
+    if (folder.isEmpty()) {
+        err(QStringLiteral("データフォルダの場所が分かりません。--data-folder で指定してください。"));
+        return false;
+    }
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return true;
+}
+
+QString databasePath(const QString &folder) { return folder + QStringLiteral("kivora.mdb"); }
+
+QString databaseReadError(const QString &folder, const QString &why)
+{
+    return QStringLiteral("データベースを読み込めません。\n%1\n（%2）").arg(QDir::toNativeSeparators(databasePath(folder)), why);
+}
+
+SharedDatabase::SharedDatabase(const QString &folder)
+{
+    QString error;
+    m_open = m_dm.OpenDatabase(databasePath(folder), &error);
+    if (!m_open) {
+        err(error);
+        return;
+    }
+    setDmMAIN(&m_dm);
+}
+
+SharedDatabase::~SharedDatabase()
+{
+    if (m_open)
+        setDmMAIN(nullptr);
+}
+
+} // namespace toolio

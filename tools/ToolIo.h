@@ -1,0 +1,41 @@
+#pragma once
+// What every kivora-tool command shares: its two output streams, the usage
+// refusal, the data folder and the shared database connection.
+#include "UntDM.h"
+
+#include <QString>
+
+namespace toolio {
+
+// A line (or a box text: its "\r\n" become plain line feeds) on stderr.
+void err(const QString &text);
+// A line on stdout.
+void out(const QString &line);
+// The usage line on stderr; the exit code of wrong arguments (2).
+int usage(const QString &line);
+
+// The data folder given, or the user's when none was; ends with a separator.
+// False, with the message on stderr, when there is none.
+bool resolveDataFolder(QString &folder);
+// The database file of a data folder (the folder ends with a separator).
+QString databasePath(const QString &folder);
+// A database error while reading, with the file it came from.
+QString databaseReadError(const QString &folder, const QString &why);
+
+// The database of a data folder as the shared connection while this lives.
+// When it cannot be opened, the reason is on stderr and isOpen() is false.
+class SharedDatabase
+{
+public:
+    explicit SharedDatabase(const QString &folder);
+    ~SharedDatabase();
+    SharedDatabase(const SharedDatabase &) = delete;
+    SharedDatabase &operator=(const SharedDatabase &) = delete;
+    bool isOpen() const { return m_open; }
+
+private:
+    TdmMAIN m_dm;
+    bool m_open = false;
+};
+
+} // namespace toolio
