@@ -1,6 +1,6 @@
 // The picture loader's other formats (BMP, ICO, PNG, GIF through Qt's
-// readers) and its choice of decoder: the first byte picks the name the
-// picture is loaded under, the rest is the file.
+// readers), its refusal of every other kind and its choice of decoder: the
+// first byte picks the name the picture is loaded under, the rest is the file.
 #include "FuzzEnv.h"
 #include "Picture.h"
 

@@ -168,6 +168,12 @@ namespace {
 // A JPEG under another name (".jpeg", a wrong extension) still goes
 // through our decoder, with its error handling and size limit.
 bool hasJpegSignature(const QByteArray &data) { return data.startsWith(QByteArray("\xFF\xD8\xFF", 3)); }
+
+// The formats besides JPEG that Qt decodes for us, by Qt's format names.
+bool isOtherPictureFormat(const QByteArray &format)
+{
+    return format == "bmp" || format == "ico" || format == "png" || format == "gif";
+}
 } // namespace
 
 QImage load(const QString &path, qint64 maxPixels)
@@ -186,16 +192,30 @@ QImage decode(const QByteArray &data, const QString &path, qint64 maxPixels)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    // Only the kinds the picture dialogs offer. Qt would otherwise hand any
+    // file its installed plugins recognise (TIFF, WebP, MNG, ICNS, TGA, …)
+    // to that plugin's decoder, none of which the chart needs.
+    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
+    if (format == "jpeg")
+        return decodeJpeg(data, path, maxPixels); // one that starts unusually
+    if (!isOtherPictureFormat(format))
+        throw PictureError(path, unreadable(path, QStringLiteral("対応していない画像の形式です（JPEG、ビットマップ、アイコン、PNG、GIF が使えます）")));
+    buffer.seek(0);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
     // Qt's limit is in megabytes of decoded image (4 bytes a pixel).
     reader.setAllocationLimit(int(qMin<qint64>(maxPixels * 4 / (1024 * 1024) + 1, INT_MAX)));
+    // A top-down bitmap reports a negative height.
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > maxPixels)
+    if (qAbs(qint64(size.width())) * qAbs(qint64(size.height())) > maxPixels)
         throw PictureError(path, unreadable(path, QStringLiteral("画像が大きすぎます")));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw PictureError(path, unreadable(path, reader.errorString()));
+    // The header's size is not always known before reading (and a reader may
+    // return more than it said): the limit holds for what was read.
+    if (qint64(image.width()) * image.height() > maxPixels)
+        throw PictureError(path, unreadable(path, QStringLiteral("画像が大きすぎます")));
     return image;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Loading of the pictures a chart draws: JPEG through libjpeg-turbo, the
-// other formats (BMP, ICO, PNG, GIF) through Qt's image readers. A file that
-// cannot be read becomes a PictureError naming it, never a crash.
+// other formats (BMP, ICO, PNG, GIF) through Qt's image readers; any other
+// kind is refused. A file that cannot be read becomes a PictureError naming
+// it, never a crash.
 #include <QImage>
 #include <QString>
 

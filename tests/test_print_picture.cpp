@@ -129,6 +129,12 @@ TEST_F(PictureTest, OversizedPicturesAreRefusedBeforeDecoding)
     big.fill(Qt::green);
     ASSERT_TRUE(big.save(path(QStringLiteral("big.png")), "PNG"));
     expectError(path(QStringLiteral("big.png")), 5000, tooLarge);
+
+    // A top-down bitmap (negative height in its header) whose size is only
+    // known once read: 8 × 524282 from 56 bytes, under a 4,000,000-pixel limit.
+    const QByteArray topDown = QByteArray::fromBase64("Qk0aAfoDAAAAAAb/2P9AAAAACAAAAAYA+P8BABgAAAAAAAAAAAAAAgEDAwIEAwUFBAQAAAEAAP8=");
+    expectError(write(QStringLiteral("top-down.bmp"), topDown), 4'000'000, tooLarge);
+    EXPECT_EQ(picture::load(write(QStringLiteral("top-down.bmp"), topDown)).size(), QSize(8, 524282));
 }
 
 TEST_F(PictureTest, OtherFormatsGoThroughQt)
@@ -150,6 +156,18 @@ TEST_F(PictureTest, OtherFormatsGoThroughQt)
     EXPECT_EQ(qRed(g.pixel(0, 0)), 255);
     expectError(write(QStringLiteral("bad.bmp"), QByteArray("BM") + QByteArray(40, '\xff')));
     expectError(write(QStringLiteral("chart.emf"), QByteArray(200, '\x01')));
+    // Formats Qt could read but the picture dialogs do not offer are not
+    // handed to a decoder, whatever the name: a PPM, an XPM.
+    const QString notOffered = QStringLiteral("対応していない画像の形式です");
+    expectError(write(QStringLiteral("pixmap.png"), QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7f')),
+                picture::MaxPixels, notOffered);
+    expectError(write(QStringLiteral("pixmap.bmp"), QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n")),
+                picture::MaxPixels, notOffered);
+    // What Qt takes for a JPEG goes to our decoder, with its strictness:
+    // a stray byte after the start marker is corrupt data there.
+    QByteArray late = jpegBytes(64, 48);
+    late.insert(2, '\x00');
+    expectError(write(QStringLiteral("stray-byte"), late), picture::MaxPixels, QStringLiteral("extraneous bytes"));
     // A folder chosen as the picture, under either kind of name.
     for (const QString &name : {QStringLiteral("folder.jpg"), QStringLiteral("folder.png")}) {
         ASSERT_TRUE(QDir(dir.path()).mkpath(name));
