@@ -199,7 +199,7 @@ QImage decode(const QByteArray &data, const QString &path, qint64 maxPixels)
     if (format == "jpeg")
         return decodeJpeg(data, path, maxPixels); // one that starts unusually
     if (!isOtherPictureFormat(format))
-        throw PictureError(path, unreadable(path, QStringLiteral("対応していない画像の形式です（JPEG、ビットマップ、アイコン、PNG、GIF が使えます）")));
+        throw PictureError(path, unreadable(path, QStringLiteral("対応していない画像の形式です。JPEG、ビットマップ、アイコン、PNG、GIF が使えます")));
     buffer.seek(0);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
