@@ -165,14 +165,23 @@ QImage decodeJpeg(const QByteArray &data, const QString &path, qint64 maxPixels)
 }
 
 namespace {
-// A JPEG under another name (".jpeg", a wrong extension) still goes
-// through our decoder, with its error handling and size limit.
-bool hasJpegSignature(const QByteArray &data) { return data.startsWith(QByteArray("\xFF\xD8\xFF", 3)); }
-
-// The formats besides JPEG that Qt decodes for us, by Qt's format names.
-bool isOtherPictureFormat(const QByteArray &format)
+// The kind of picture by its first bytes, as Qt names the format: only the
+// kinds the picture dialogs offer, empty for anything else. Told here rather
+// than by Qt, which would let every image plugin installed on the machine
+// (TIFF, WebP, MNG, ICNS, TGA, …) look at the file and decode it.
+QByteArray pictureKind(const QByteArray &data)
 {
-    return format == "bmp" || format == "ico" || format == "png" || format == "gif";
+    if (data.startsWith("\xFF\xD8"))
+        return "jpeg"; // under any name, through our decoder
+    if (data.startsWith("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        return "gif";
+    if (data.startsWith("BM"))
+        return "bmp";
+    if (data.startsWith(QByteArray("\0\0\1\0", 4)) || data.startsWith(QByteArray("\0\0\2\0", 4)))
+        return "ico"; // icons and cursors
+    return {};
 }
 } // namespace
 
@@ -186,23 +195,17 @@ QImage load(const QString &path, qint64 maxPixels)
 
 QImage decode(const QByteArray &data, const QString &path, qint64 maxPixels)
 {
-    if (isJpegName(path) || hasJpegSignature(data))
+    const QByteArray kind = pictureKind(data);
+    if (isJpegName(path) || kind == "jpeg")
         return decodeJpeg(data, path, maxPixels);
+    if (kind.isEmpty())
+        throw PictureError(path, unreadable(path, QStringLiteral("対応していない画像の形式です。JPEG、ビットマップ、アイコン、PNG、GIF が使えます")));
 
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    // Only the kinds the picture dialogs offer. Qt would otherwise hand any
-    // file its installed plugins recognise (TIFF, WebP, MNG, ICNS, TGA, …)
-    // to that plugin's decoder, none of which the chart needs.
-    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
-    if (format == "jpeg")
-        return decodeJpeg(data, path, maxPixels); // one that starts unusually
-    if (!isOtherPictureFormat(format))
-        throw PictureError(path, unreadable(path, QStringLiteral("対応していない画像の形式です。JPEG、ビットマップ、アイコン、PNG、GIF が使えます")));
-    buffer.seek(0);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
+    QImageReader reader(&buffer, kind);
+    reader.setAutoDetectImageFormat(false); // that reader and no other
     // Qt's limit is in megabytes of decoded image (4 bytes a pixel).
     reader.setAllocationLimit(int(qMin<qint64>(maxPixels * 4 / (1024 * 1024) + 1, INT_MAX)));
     // A top-down bitmap reports a negative height.
