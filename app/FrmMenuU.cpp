@@ -1,12 +1,12 @@
-#include "FrmMenuU.h"
+#include "app/FrmMenuU.h"
 
-#include "Backup.h"
-#include "DataFolder.h"
-#include "DbFailure.h"
-#include "FrmVerU.h"
-#include "KivoraApplication.h"
-#include "Prompter.h"
-#include "UntDM.h"
+#include "store/Backup.h"
+#include "store/DataFolder.h"
+#include "store/DbFailure.h"
+#include "app/FrmVerU.h"
+#include "app/KivoraApplication.h"
+#include "print/Prompter.h"
+#include "store/UntDM.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

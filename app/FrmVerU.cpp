@@ -1,4 +1,4 @@
-#include "FrmVerU.h"
+#include "app/FrmVerU.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

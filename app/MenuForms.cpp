@@ -1,15 +1,15 @@
 // Which working form each main-menu button opens. Buttons whose form is not
 // registered here stay disabled.
-#include "FrmMenuU.h"
-#include "FrmDefaultU.h"
-#include "FrmInpMenberU.h"
-#include "FrmMntRoomU.h"
-#include "FrmPrintU.h"
-#include "FrmPrnMenberU.h"
-#include "FrmSetHinadanU.h"
-#include "FrmSetMenberU.h"
-#include "FrmSetTblManU.h"
-#include "FrmSetTblPosU.h"
+#include "app/FrmMenuU.h"
+#include "forms/FrmDefaultU.h"
+#include "forms/FrmInpMenberU.h"
+#include "forms/FrmMntRoomU.h"
+#include "forms/FrmPrintU.h"
+#include "forms/FrmPrnMenberU.h"
+#include "forms/FrmSetHinadanU.h"
+#include "forms/FrmSetMenberU.h"
+#include "forms/FrmSetTblManU.h"
+#include "forms/FrmSetTblPosU.h"
 
 FormFactory menuFormFactory(int button)
 {

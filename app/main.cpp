@@ -1,10 +1,10 @@
 // The program: computes the data folder, opens the database and runs the main
 // menu until it is closed.
-#include "FrmMenuU.h"
-#include "KivoraApplication.h"
-#include "QtPrompter.h"
-#include "TplPrev.h"
-#include "UntDM.h"
+#include "app/FrmMenuU.h"
+#include "app/KivoraApplication.h"
+#include "forms/QtPrompter.h"
+#include "print/TplPrev.h"
+#include "store/UntDM.h"
 
 #include <QTextStream>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Set-up shared by the benchmark programs: the offscreen platform, a data
 // folder of their own, and the installed database on the shared connection.
-#include "DataFolder.h"
-#include "Installer.h"
-#include "UntDM.h"
+#include "store/DataFolder.h"
+#include "store/Installer.h"
+#include "store/UntDM.h"
 
 #include <QString>
 #include <QTemporaryDir>

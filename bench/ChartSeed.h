@@ -3,8 +3,8 @@
 // attendees on every side (1,000 attendees, all with title lines and
 // honorifics), head table, names and positions. Stored through the stored
 // records inside the caller's transaction.
-#include "DrawChart.h"
-#include "Records.h"
+#include "chart/DrawChart.h"
+#include "store/Records.h"
 
 #include <QString>
 

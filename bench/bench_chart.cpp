@@ -1,11 +1,11 @@
 // The seating chart of a full reception: 5 tiers of 5 tables, 20 attendees on
 // every side (1,000 attendees, all with title lines and honorifics), from the
 // database to the finished display list, and on to a PDF file.
-#include "BenchEnv.h"
-#include "ChartSeed.h"
-#include "DrawChart.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "bench/BenchEnv.h"
+#include "bench/ChartSeed.h"
+#include "chart/DrawChart.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

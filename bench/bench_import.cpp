@@ -2,9 +2,9 @@
 // import` as a whole run (process start-up included) next to sqlite3's
 // `.import` of the same file into a table of the same shape, also a whole
 // run; and the import run alone inside this process, for where the time goes.
-#include "BenchEnv.h"
-#include "CsvImport.h"
-#include "Records.h"
+#include "bench/BenchEnv.h"
+#include "import/CsvImport.h"
+#include "store/Records.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The attendee list of a large reception: 10,000 attendees (a tenth of them
 // unseated, the rest at 25 named tables, every one with both title lines),
 // from the database to the recorded pages (176 A4 pages), and on to a PDF.
-#include "AttendeeList.h"
-#include "BenchEnv.h"
-#include "Records.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "chart/AttendeeList.h"
+#include "bench/BenchEnv.h"
+#include "store/Records.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -7,14 +7,14 @@
 //                                                    chart as reception 1 (A3 landscape)
 //   bench_pdf_replay --replay REC.json OUT.pdf       the baseline as a whole run,
 //                                                    to set against `kivora-tool chart`
-#include "BenchEnv.h"
-#include "ChartSeed.h"
-#include "DrawChart.h"
-#include "Installer.h"
-#include "Records.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
-#include "UntDM.h"
+#include "bench/BenchEnv.h"
+#include "bench/ChartSeed.h"
+#include "chart/DrawChart.h"
+#include "store/Installer.h"
+#include "store/Records.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
+#include "store/UntDM.h"
 
 #include <QBuffer>
 #include <QFile>

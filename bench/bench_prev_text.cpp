@@ -1,8 +1,8 @@
 // Recording texts in the preview document when no text repeats: 4,000
 // different names and title lines (a chart of real guests), each measured
 // and then drawn, as the chart does with its sample texts.
-#include "BenchEnv.h"
-#include "TplPrev.h"
+#include "bench/BenchEnv.h"
+#include "print/TplPrev.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 // Attendee entry with a large reception: loading 1,000 attendees into the
 // list and writing them back.
-#include "BenchEnv.h"
-#include "FrmSetMenberU.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TNumberEdit.h"
+#include "bench/BenchEnv.h"
+#include "forms/FrmSetMenberU.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 // Start-up of the program to the shown main menu with an open database:
 // application object, data module, opening kivora.mdb, building and showing
 // the menu. Run with QT_QPA_PLATFORM=offscreen (set below when unset).
-#include "BenchEnv.h"
-#include "DataFolder.h"
-#include "FrmMenuU.h"
-#include "Installer.h"
-#include "KivoraApplication.h"
-#include "QtPrompter.h"
-#include "UntDM.h"
+#include "bench/BenchEnv.h"
+#include "store/DataFolder.h"
+#include "app/FrmMenuU.h"
+#include "store/Installer.h"
+#include "app/KivoraApplication.h"
+#include "forms/QtPrompter.h"
+#include "store/UntDM.h"
 
 #include <QTemporaryDir>
 #include <QTest>

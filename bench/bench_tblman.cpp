@@ -1,10 +1,10 @@
 // Table assignment with a large reception: loading 1,000 attendees, showing
 // a table slot, and dropping 100 selected rows onto a side.
-#include "BenchEnv.h"
-#include "FrmSetTblManU.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TNumberEdit.h"
+#include "bench/BenchEnv.h"
+#include "forms/FrmSetTblManU.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

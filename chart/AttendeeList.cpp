@@ -1,8 +1,8 @@
-#include "AttendeeList.h"
+#include "chart/AttendeeList.h"
 
-#include "Records.h"
-#include "TplPrev.h"
-#include "UntDM.h"
+#include "store/Records.h"
+#include "print/TplPrev.h"
+#include "store/DbError.h"
 
 #include <cmath>
 #include <exception>

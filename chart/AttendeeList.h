@@ -2,7 +2,7 @@
 // The attendee list run: every attendee of one reception, one line each in
 // seat order, laid out page by page into the preview document. Widget-free,
 // so the list form and kivora-tool draw the same pages.
-#include "TplSetPrinter.h"
+#include "print/TplSetPrinter.h"
 
 #include <QString>
 

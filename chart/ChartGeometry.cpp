@@ -1,6 +1,6 @@
-#include "ChartGeometry.h"
+#include "chart/ChartGeometry.h"
 
-#include "TextRules.h"
+#include "base/TextRules.h"
 
 #include <QDate>
 #include <algorithm>

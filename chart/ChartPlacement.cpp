@@ -1,6 +1,6 @@
-#include "ChartPlacement.h"
+#include "chart/ChartPlacement.h"
 
-#include "TextRules.h"
+#include "base/TextRules.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 // overlap; and whether the names come out too small to read. Plain
 // functions over the stored records, so the print form and kivora-tool say
 // the same before anything is printed.
-#include "Records.h"
+#include "store/Records.h"
 
 #include <QList>
 #include <QString>

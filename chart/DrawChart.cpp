@@ -1,13 +1,13 @@
-#include "DrawChart.h"
+#include "chart/DrawChart.h"
 
-#include "ChartGeometry.h"
-#include "Picture.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TextRules.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
-#include "UntDM.h"
+#include "chart/ChartGeometry.h"
+#include "print/Picture.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "base/TextRules.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
+#include "store/DbError.h"
 
 #include <QFileInfo>
 #include <QFont>

@@ -9,7 +9,7 @@
 //               through prompter() and, on success, the preview window.
 //               It returns the result so the form can close itself after
 //               ChartStatus::NoReception (its close question is asked there).
-#include "ChartPlacement.h"
+#include "chart/ChartPlacement.h"
 
 #include <QString>
 #include <QStringList>

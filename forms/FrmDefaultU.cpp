@@ -1,13 +1,13 @@
-#include "FrmDefaultU.h"
+#include "forms/FrmDefaultU.h"
 
-#include "ByteLimit.h"
-#include "DbFailure.h"
-#include "FrmMntRoomU.h"
-#include "PictureControls.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TextRules.h"
-#include "UntDM.h"
+#include "widgets/ByteLimit.h"
+#include "store/DbFailure.h"
+#include "forms/FrmMntRoomU.h"
+#include "forms/PictureControls.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "base/TextRules.h"
+#include "store/DbError.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 // System-wide defaults a new reception starts with (M_SYSTEM row 1).
-#include "FrmOBaseU.h"
+#include "forms/FrmOBaseU.h"
 
 #include <array>
 

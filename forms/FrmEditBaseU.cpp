@@ -1,11 +1,11 @@
-#include "FrmEditBaseU.h"
+#include "forms/FrmEditBaseU.h"
 
-#include "ByteLimit.h"
-#include "FrmSrcKanriU.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TNumberEdit.h"
-#include "TextRules.h"
+#include "widgets/ByteLimit.h"
+#include "forms/FrmSrcKanriU.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "widgets/TNumberEdit.h"
+#include "base/TextRules.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

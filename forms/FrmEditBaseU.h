@@ -2,7 +2,7 @@
 // The frame shared by the editing forms: the management-number header, the
 // input area below it, and the cancel / action / close row. A form states only
 // what differs through EditFormSettings and the virtual hooks.
-#include "FrmOBaseU.h"
+#include "forms/FrmOBaseU.h"
 
 #include <QColor>
 

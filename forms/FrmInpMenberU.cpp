@@ -1,13 +1,13 @@
-#include "FrmInpMenberU.h"
+#include "forms/FrmInpMenberU.h"
 
-#include "DbFailure.h"
-#include "FrmOBaseU.h"
-#include "FrmSrcKanriU.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TNumberEdit.h"
-#include "TextRules.h"
-#include "UntDM.h"
+#include "store/DbFailure.h"
+#include "forms/FrmOBaseU.h"
+#include "forms/FrmSrcKanriU.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "widgets/TNumberEdit.h"
+#include "base/TextRules.h"
+#include "store/DbError.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // Guest CSV import (出席者取込): picks a CSV file, a reception and which
 // column feeds each attendee text, then stores one attendee per line. A
 // plain fixed-size dialog: no status bar, Esc closes it at once, Enter moves
-// on. The file rules and the import run live in data/ (CsvRules, CsvImport).
-#include "CsvImport.h"
+// on. The file rules and the import run live in import/ (CsvRules, CsvImport).
+#include "import/CsvImport.h"
 
 #include <QDialog>
 #include <QStringList>

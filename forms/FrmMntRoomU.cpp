@@ -1,14 +1,14 @@
-#include "FrmMntRoomU.h"
+#include "forms/FrmMntRoomU.h"
 
-#include "ByteLimit.h"
-#include "DataFolder.h"
-#include "DbFailure.h"
-#include "PictureControls.h"
-#include "Prompter.h"
-#include "TFontNameComboBox.h"
-#include "TNumberEdit.h"
-#include "TextRules.h"
-#include "UntDM.h"
+#include "widgets/ByteLimit.h"
+#include "store/DataFolder.h"
+#include "store/DbFailure.h"
+#include "forms/PictureControls.h"
+#include "print/Prompter.h"
+#include "widgets/TFontNameComboBox.h"
+#include "widgets/TNumberEdit.h"
+#include "base/TextRules.h"
+#include "store/DbError.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

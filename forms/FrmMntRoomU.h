@@ -1,9 +1,9 @@
 #pragma once
 // Reception registration: creates, changes and deletes a reception with its
 // tier layout, font, pictures and printer settings.
-#include "FrmEditBaseU.h"
-#include "Records.h"
-#include "TplSetPrinter.h"
+#include "forms/FrmEditBaseU.h"
+#include "store/Records.h"
+#include "print/TplSetPrinter.h"
 
 #include <array>
 

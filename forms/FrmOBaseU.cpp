@@ -1,6 +1,6 @@
-#include "FrmOBaseU.h"
+#include "forms/FrmOBaseU.h"
 
-#include "Prompter.h"
+#include "print/Prompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

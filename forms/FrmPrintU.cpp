@@ -1,13 +1,13 @@
-#include "FrmPrintU.h"
+#include "forms/FrmPrintU.h"
 
-#include "ByteLimit.h"
-#include "DbFailure.h"
-#include "DrawChart.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TNumberEdit.h"
-#include "TextRules.h"
-#include "UntDM.h"
+#include "widgets/ByteLimit.h"
+#include "store/DbFailure.h"
+#include "chart/DrawChart.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "widgets/TNumberEdit.h"
+#include "base/TextRules.h"
+#include "store/DbError.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

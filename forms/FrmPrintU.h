@@ -1,10 +1,10 @@
 #pragma once
 // The print settings form: pick a reception, adjust the print options of its
 // seating chart, store them and print the chart through the preview window.
-#include "FrmEditBaseU.h"
+#include "forms/FrmEditBaseU.h"
 
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QGroupBox>
 #include <memory>

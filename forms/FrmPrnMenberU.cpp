@@ -1,10 +1,10 @@
-#include "FrmPrnMenberU.h"
+#include "forms/FrmPrnMenberU.h"
 
-#include "AttendeeList.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TNumberEdit.h"
-#include "UntDM.h"
+#include "chart/AttendeeList.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "widgets/TNumberEdit.h"
+#include "store/DbError.h"
 
 #include <QPushButton>
 

@@ -1,10 +1,10 @@
 #pragma once
 // The attendee list: every attendee of one reception, one line each, ordered
 // by seat, printed page by page through the preview window.
-#include "FrmEditBaseU.h"
+#include "forms/FrmEditBaseU.h"
 
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 class TFrmPrnMenber : public TFrmEditBase
 {

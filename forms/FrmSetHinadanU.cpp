@@ -1,12 +1,12 @@
-#include "FrmSetHinadanU.h"
+#include "forms/FrmSetHinadanU.h"
 
-#include "ByteLimit.h"
-#include "DbFailure.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "UntDM.h"
-#include "TNumberEdit.h"
-#include "TextRules.h"
+#include "widgets/ByteLimit.h"
+#include "store/DbFailure.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "store/DbError.h"
+#include "widgets/TNumberEdit.h"
+#include "base/TextRules.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #pragma once
 // Head table setup (雛壇設定): the couple and up to four further people who
 // sit at the head table of one reception, kept in its single D_HINA row.
-#include "FrmEditBaseU.h"
-#include "Records.h"
+#include "forms/FrmEditBaseU.h"
+#include "store/Records.h"
 
 #include <QString>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 // Attendee entry (出席者入力): the guests of one reception, edited as an
 // in-memory list and written back whole on " 更 新 ".
-#include "FrmEditBaseU.h"
-#include "Records.h"
+#include "forms/FrmEditBaseU.h"
+#include "store/Records.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "FrmSetTblManU.h"
+#include "forms/FrmSetTblManU.h"
 
-#include "ByteLimit.h"
-#include "DbFailure.h"
-#include "Prompter.h"
-#include "Records.h"
-#include "TNumberEdit.h"
-#include "UntDM.h"
+#include "widgets/ByteLimit.h"
+#include "store/DbFailure.h"
+#include "print/Prompter.h"
+#include "store/Records.h"
+#include "widgets/TNumberEdit.h"
+#include "store/DbError.h"
 
 #include <QAction>
 #include <QApplication>

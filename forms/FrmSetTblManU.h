@@ -3,8 +3,8 @@
 // moved between the unassigned list and the two sides of one table slot, by
 // dragging or from the keyboard, and written back whole on " 更 新 ". The
 // seat list (seat::Board) is the working state; the lists are its views.
-#include "FrmEditBaseU.h"
-#include "SeatRules.h"
+#include "forms/FrmEditBaseU.h"
+#include "forms/SeatRules.h"
 
 #include <QTreeWidget>
 

@@ -1,10 +1,10 @@
-#include "FrmSetTblPosU.h"
+#include "forms/FrmSetTblPosU.h"
 
-#include "DbFailure.h"
-#include "Prompter.h"
-#include "TNumberEdit.h"
-#include "TablePictures.h"
-#include "UntDM.h"
+#include "store/DbFailure.h"
+#include "print/Prompter.h"
+#include "widgets/TNumberEdit.h"
+#include "forms/TablePictures.h"
+#include "store/DbError.h"
 
 #include <QApplication>
 #include <QComboBox>

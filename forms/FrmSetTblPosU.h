@@ -3,9 +3,9 @@
 // tier. A tier is a row of 20 cells and a table covers two of them; the user
 // drags tables along the row (or moves them with the keyboard), sees every
 // tier in the overview, and " 更 新 " stores the positions of all tiers.
-#include "FrmEditBaseU.h"
-#include "Records.h"
-#include "TablePositionRules.h"
+#include "forms/FrmEditBaseU.h"
+#include "store/Records.h"
+#include "forms/TablePositionRules.h"
 
 #include <QList>
 #include <QWidget>

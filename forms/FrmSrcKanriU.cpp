@@ -1,6 +1,6 @@
-#include "FrmSrcKanriU.h"
+#include "forms/FrmSrcKanriU.h"
 
-#include "Records.h"
+#include "store/Records.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "FrmOBaseU.h"
+#include "forms/FrmOBaseU.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "PictureControls.h"
+#include "forms/PictureControls.h"
 
-#include "FrmOBaseU.h"
-#include "Prompter.h"
+#include "forms/FrmOBaseU.h"
+#include "print/Prompter.h"
 
 #include <QButtonGroup>
 #include <QDir>

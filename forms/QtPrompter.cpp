@@ -1,6 +1,6 @@
-#include "QtPrompter.h"
+#include "forms/QtPrompter.h"
 
-#include "PrintDialogs.h"
+#include "print/ui/PrintDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

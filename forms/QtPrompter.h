@@ -1,5 +1,5 @@
 #pragma once
-#include "Prompter.h"
+#include "print/Prompter.h"
 
 // The prompter of the running program: real modal windows.
 class QtPrompter : public Prompter

@@ -1,6 +1,6 @@
-#include "SeatRules.h"
+#include "forms/SeatRules.h"
 
-#include "TextRules.h"
+#include "base/TextRules.h"
 
 #include <algorithm>
 #include <tuple>

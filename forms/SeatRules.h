@@ -2,7 +2,7 @@
 // Table assignment without widgets: which attendees a table slot shows, what
 // a drop or an up/down move does to the seat fields, and what the update
 // writes. The form keeps a Board and maps every change onto its three lists.
-#include "Records.h"
+#include "store/Records.h"
 
 #include <QHash>
 #include <QList>

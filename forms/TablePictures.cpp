@@ -1,4 +1,4 @@
-#include "TablePictures.h"
+#include "forms/TablePictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "TablePositionRules.h"
+#include "forms/TablePositionRules.h"
 
 #include <algorithm>
 

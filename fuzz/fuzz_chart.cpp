@@ -4,13 +4,13 @@
 // table, written with plain SQL as a damaged or hand-edited database would
 // hold them. The run must end with a status, never a crash or undefined
 // behaviour, and its recording and a small image must follow.
-#include "DrawChart.h"
-#include "FuzzEnv.h"
-#include "Installer.h"
-#include "Records.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
-#include "UntDM.h"
+#include "chart/DrawChart.h"
+#include "fuzz/FuzzEnv.h"
+#include "store/Installer.h"
+#include "store/Records.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
+#include "store/UntDM.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // Our JPEG decoder (libjpeg with our error and size handling) on any bytes:
 // it returns a picture of the size the header gives or throws PictureError.
-#include "FuzzEnv.h"
-#include "Picture.h"
+#include "fuzz/FuzzEnv.h"
+#include "print/Picture.h"
 
 #include <cstdint>
 

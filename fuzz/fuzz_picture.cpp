@@ -1,8 +1,8 @@
 // The picture loader's other formats (BMP, ICO, PNG, GIF through Qt's
 // readers), its refusal of every other kind and its choice of decoder: the
 // first byte picks the name the picture is loaded under, the rest is the file.
-#include "FuzzEnv.h"
-#include "Picture.h"
+#include "fuzz/FuzzEnv.h"
+#include "print/Picture.h"
 
 #include <cstdint>
 

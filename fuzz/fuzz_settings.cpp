@@ -1,8 +1,8 @@
 // The printer settings reader on any file content: it loads settings that
 // give a usable page, or says why not and changes nothing.
-#include "FuzzEnv.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "fuzz/FuzzEnv.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The Shift_JIS length and cut rules and the blank rules on any UTF-16 text
 // (lone surrogates included) and any byte limit.
-#include "FuzzEnv.h"
-#include "TextRules.h"
+#include "fuzz/FuzzEnv.h"
+#include "base/TextRules.h"
 
 #include <cstdint>
 #include <cstring>

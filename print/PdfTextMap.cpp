@@ -1,4 +1,4 @@
-#include "PdfTextMap.h"
+#include "print/PdfTextMap.h"
 
 #include <QMap>
 #include <QtEndian>

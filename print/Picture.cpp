@@ -1,6 +1,6 @@
-#include "Picture.h"
+#include "print/Picture.h"
 
-#include "FileIo.h"
+#include "base/FileIo.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,10 +1,10 @@
-#include "TplPrev.h"
+#include "print/TplPrev.h"
 
-#include "FileIo.h"
-#include "PdfTextMap.h"
-#include "Picture.h"
-#include "Prompter.h"
-#include "TextRules.h"
+#include "base/FileIo.h"
+#include "print/PdfTextMap.h"
+#include "print/Picture.h"
+#include "print/Prompter.h"
+#include "base/TextRules.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // The preview document: drawing operations recorded per page in page units
 // (0.1 mm from the paper's top-left corner) with their font, replayed by one
 // function onto any painter (preview widget, printer, PDF, image).
-#include "TplSetPrinter.h"
+#include "print/TplSetPrinter.h"
 
 #include <QGlyphRun>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "TplSetPrinter.h"
+#include "print/TplSetPrinter.h"
 
-#include "FileIo.h"
-#include "Prompter.h"
+#include "base/FileIo.h"
+#include "print/Prompter.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 // The attendee list run without a window: pages, lines and refusals, on the
 // built-in PDF printer's frame (A4 portrait, 1200 dpi, the whole sheet printable).
-#include "AttendeeList.h"
-#include "Fixture.h"
-#include "TestEnv.h"
-#include "TplPrev.h"
+#include "chart/AttendeeList.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "print/TplPrev.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Backups: the day's first start keeps a checked copy (the last 14 days),
 // kivora-tool backup and restore, and a damaged database at start.
-#include "Backup.h"
-#include "DataFolder.h"
-#include "Fixture.h"
-#include "FrmMenuU.h"
-#include "TestEnv.h"
+#include "store/Backup.h"
+#include "store/DataFolder.h"
+#include "support/Fixture.h"
+#include "app/FrmMenuU.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Chart geometry: the plain integer rules, checked against hand-computed values.
-#include "ChartGeometry.h"
-#include "DrawChart.h"
-#include "Records.h"
-#include "TestEnv.h"
+#include "chart/ChartGeometry.h"
+#include "chart/DrawChart.h"
+#include "store/Records.h"
+#include "support/TestEnv.h"
 
 #include <functional>
 #include <vector>

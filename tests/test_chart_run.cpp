@@ -3,11 +3,11 @@
 // PrintW 2885, PrintH 2015, MarginB 42, OffX 42, OffY 42, PrintR 2927).
 // Widths that depend on the font are measured with the font of the recorded
 // operation, never taken from a constant.
-#include "DrawChart.h"
-#include "Fixture.h"
-#include "TestEnv.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "chart/DrawChart.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // End to end: kivora-tool builds the demo reception and renders it without a window.
-#include "TestEnv.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The guest CSV rules: lines, fields, encodings, the qualifier and the cuts.
-#include "CsvImport.h"
-#include "CsvRules.h"
-#include "Fixture.h"
-#include "TestEnv.h"
+#include "import/CsvImport.h"
+#include "import/CsvRules.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

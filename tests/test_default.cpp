@@ -1,7 +1,7 @@
 // Defaults form: loading M_SYSTEM row 1 and writing it back.
-#include "TestEnv.h"
+#include "support/TestEnv.h"
 
-#include "FrmDefaultU.h"
+#include "forms/FrmDefaultU.h"
 
 #include <QApplication>
 #include <QCheckBox>

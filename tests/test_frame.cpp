@@ -1,9 +1,9 @@
 // The base form and the editing-form frame, proven with a small form.
-#include "Fixture.h"
-#include "FrmEditBaseU.h"
-#include "FrmSrcKanriU.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
+#include "support/Fixture.h"
+#include "forms/FrmEditBaseU.h"
+#include "forms/FrmSrcKanriU.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "Fixture.h"
-#include "FrmMenuU.h"
-#include "FrmSetHinadanU.h"
-#include "TestEnv.h"
-#include "TNumberEdit.h"
+#include "support/Fixture.h"
+#include "app/FrmMenuU.h"
+#include "forms/FrmSetHinadanU.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

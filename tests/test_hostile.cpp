@@ -3,21 +3,21 @@
 // paths that are not files, and outputs that cannot be written. Every path
 // here lives in the test's temporary folder: FIFOs and links are made there,
 // and a full disk is a write limit, never a real device.
-#include "ChartGeometry.h"
-#include "DrawChart.h"
-#include "FileIo.h"
-#include "Fixture.h"
-#include "FrmMntRoomU.h"
-#include "FrmPrintU.h"
-#include "Picture.h"
-#include "TablePositionRules.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
-#include "TextRules.h"
-#include "TplPrev.h"
-#include "TplPrevForm.h"
-#include "TplSetPrinter.h"
-#include "CsvImport.h"
+#include "chart/ChartGeometry.h"
+#include "chart/DrawChart.h"
+#include "base/FileIo.h"
+#include "support/Fixture.h"
+#include "forms/FrmMntRoomU.h"
+#include "forms/FrmPrintU.h"
+#include "print/Picture.h"
+#include "forms/TablePositionRules.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
+#include "base/TextRules.h"
+#include "print/TplPrev.h"
+#include "print/ui/TplPrevForm.h"
+#include "print/TplSetPrinter.h"
+#include "import/CsvImport.h"
 
 #include <QDir>
 #include <QFile>

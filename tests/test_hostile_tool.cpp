@@ -2,7 +2,7 @@
 // cannot be written: a clean non-zero exit with a Japanese message naming the
 // path, never a hang, a replaced file or a partial one. Every target lives in
 // the test's temporary folder.
-#include "TestEnv.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // End to end: kivora-tool imports guest CSV files into a reception.
-#include "Fixture.h"
-#include "TestEnv.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QProcess>

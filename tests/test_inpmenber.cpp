@@ -1,10 +1,10 @@
 // The guest CSV import dialog, driven like a user: choose a file, a reception
 // and the columns, press " 取　　込", answer, then read the database back.
-#include "FrmInpMenberU.h"
-#include "FrmSrcKanriU.h"
-#include "Fixture.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
+#include "forms/FrmInpMenberU.h"
+#include "forms/FrmSrcKanriU.h"
+#include "support/Fixture.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // kivora-tool list end to end, the list form against it, and the text that
 // PDF files give back (chart and list).
-#include "Fixture.h"
-#include "FrmPrnMenberU.h"
-#include "PdfTextMap.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
-#include "TplPrev.h"
+#include "support/Fixture.h"
+#include "forms/FrmPrnMenberU.h"
+#include "print/PdfTextMap.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
+#include "print/TplPrev.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,12 +1,12 @@
 // Reception registration: new and existing receptions, layout trimming,
 // pictures, printer settings, delete, and writes that fail half-way.
-#include "TestEnv.h"
+#include "support/TestEnv.h"
 
-#include "Fixture.h"
-#include "FrmMntRoomU.h"
-#include "FrmSrcKanriU.h"
-#include "TFontNameComboBox.h"
-#include "TNumberEdit.h"
+#include "support/Fixture.h"
+#include "forms/FrmMntRoomU.h"
+#include "forms/FrmSrcKanriU.h"
+#include "widgets/TFontNameComboBox.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,20 +2,20 @@
 // in turn, leaves the database byte for byte as it was, the form says so and
 // can try again; a full disk, a lock held by another program and a read-only
 // database end in a message naming the cause.
-#include "DataFolder.h"
-#include "Fixture.h"
-#include "FrmDefaultU.h"
-#include "FrmInpMenberU.h"
-#include "FrmMenuU.h"
-#include "FrmMntRoomU.h"
-#include "FrmPrintU.h"
-#include "FrmSetHinadanU.h"
-#include "FrmSetMenberU.h"
-#include "FrmSetTblManU.h"
-#include "FrmSetTblPosU.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
-#include "TplSetPrinter.h"
+#include "store/DataFolder.h"
+#include "support/Fixture.h"
+#include "forms/FrmDefaultU.h"
+#include "forms/FrmInpMenberU.h"
+#include "app/FrmMenuU.h"
+#include "forms/FrmMntRoomU.h"
+#include "forms/FrmPrintU.h"
+#include "forms/FrmSetHinadanU.h"
+#include "forms/FrmSetMenberU.h"
+#include "forms/FrmSetTblManU.h"
+#include "forms/FrmSetTblPosU.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
+#include "print/TplSetPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // No guest left off a chart without a word: which guests a page cannot
 // place, what the user is told, the print form's question and kivora-tool's
 // stderr.
-#include "ChartPlacement.h"
-#include "DrawChart.h"
-#include "Fixture.h"
-#include "FrmPrintU.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "chart/ChartPlacement.h"
+#include "chart/DrawChart.h"
+#include "support/Fixture.h"
+#include "forms/FrmPrintU.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QFileInfo>
 #include <QPageLayout>

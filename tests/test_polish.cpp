@@ -2,20 +2,20 @@
 // dialogs, the search dialog from the keyboard, the attendee list at its
 // minimum size, track-bar values, the PDF save proposal and a steady preview
 // tool bar.
-#include "DrawChart.h"
-#include "Fixture.h"
-#include "FrmDefaultU.h"
-#include "FrmMntRoomU.h"
-#include "FrmPrintU.h"
-#include "FrmSetMenberU.h"
-#include "FrmSrcKanriU.h"
-#include "KivoraApplication.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
-#include "TextRules.h"
-#include "TplPrev.h"
-#include "TplPrevForm.h"
-#include "TplSetPrinter.h"
+#include "chart/DrawChart.h"
+#include "support/Fixture.h"
+#include "forms/FrmDefaultU.h"
+#include "forms/FrmMntRoomU.h"
+#include "forms/FrmPrintU.h"
+#include "forms/FrmSetMenberU.h"
+#include "forms/FrmSrcKanriU.h"
+#include "app/KivoraApplication.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
+#include "base/TextRules.h"
+#include "print/TplPrev.h"
+#include "print/ui/TplPrevForm.h"
+#include "print/TplSetPrinter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

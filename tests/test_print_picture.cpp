@@ -1,7 +1,7 @@
 // Picture loading: JPEG through libjpeg with its errors caught and a size
 // limit, the other formats through Qt, every failure naming the file.
-#include "Picture.h"
-#include "TestEnv.h"
+#include "print/Picture.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The preview document: page frame, anchors, fonts, clipping, replay to PDF
 // and PNG, and that what is measured is what gets drawn.
-#include "Picture.h"
-#include "TestEnv.h"
-#include "TplPrev.h"
+#include "print/Picture.h"
+#include "support/TestEnv.h"
+#include "print/TplPrev.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Printer settings: device values, the settings file, the setup dialog seam.
-#include "Records.h"
-#include "TestEnv.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "store/Records.h"
+#include "support/TestEnv.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QDir>
 #include <QFile>

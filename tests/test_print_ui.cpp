@@ -1,9 +1,9 @@
 // The printer setup dialog and the preview window, driven without blocking.
-#include "PrintDialogs.h"
-#include "PrinterSetupDialog.h"
-#include "TestEnv.h"
-#include "TplPrev.h"
-#include "TplPrevForm.h"
+#include "print/ui/PrintDialogs.h"
+#include "print/ui/PrinterSetupDialog.h"
+#include "support/TestEnv.h"
+#include "print/TplPrev.h"
+#include "print/ui/TplPrevForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "ByteLimit.h"
-#include "Fixture.h"
-#include "FrmPrintU.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
+#include "widgets/ByteLimit.h"
+#include "support/Fixture.h"
+#include "forms/FrmPrintU.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>

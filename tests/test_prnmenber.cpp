@@ -1,7 +1,7 @@
-#include "Fixture.h"
-#include "FrmPrnMenberU.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
+#include "support/Fixture.h"
+#include "forms/FrmPrnMenberU.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // Table assignment rules on their own: slot contents, drops, moves within a
 // side, the table index on a tier change and what the update stores.
-#include "SeatRules.h"
-#include "TestEnv.h"
+#include "forms/SeatRules.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Fixture.h"
-#include "FrmMenuU.h"
-#include "FrmSetMenberU.h"
-#include "TestEnv.h"
-#include "TNumberEdit.h"
+#include "support/Fixture.h"
+#include "app/FrmMenuU.h"
+#include "forms/FrmSetMenberU.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QAction>
 #include <QApplication>

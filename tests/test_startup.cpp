@@ -1,10 +1,10 @@
 // Installer, opening the database at start-up, and the main menu.
-#include "DataFolder.h"
-#include "Fixture.h"
-#include "FrmMenuU.h"
-#include "FrmVerU.h"
-#include "Installer.h"
-#include "TestEnv.h"
+#include "store/DataFolder.h"
+#include "support/Fixture.h"
+#include "app/FrmMenuU.h"
+#include "app/FrmVerU.h"
+#include "store/Installer.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

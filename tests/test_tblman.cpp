@@ -1,14 +1,14 @@
 // Table assignment form: loading a reception, the slot combos, drops through
 // the drag handlers, moves within a side, the keyboard moves, table names,
 // the update and its failure, and the whole road to a printed chart.
-#include "DrawChart.h"
-#include "FrmMenuU.h"
-#include "FrmSetTblManU.h"
-#include "Fixture.h"
-#include "TestEnv.h"
-#include "TNumberEdit.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "chart/DrawChart.h"
+#include "app/FrmMenuU.h"
+#include "forms/FrmSetTblManU.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,15 @@
 // Table positions: the cell rules as tables of cases, the pictures, and the
 // form driven through its own drag handlers, keys and buttons.
-#include "DrawChart.h"
-#include "Fixture.h"
-#include "FrmMenuU.h"
-#include "FrmSetTblPosU.h"
-#include "TNumberEdit.h"
-#include "TablePictures.h"
-#include "TablePositionRules.h"
-#include "TestEnv.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "chart/DrawChart.h"
+#include "support/Fixture.h"
+#include "app/FrmMenuU.h"
+#include "forms/FrmSetTblPosU.h"
+#include "widgets/TNumberEdit.h"
+#include "forms/TablePictures.h"
+#include "forms/TablePositionRules.h"
+#include "support/TestEnv.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QApplication>
 #include <QComboBox>

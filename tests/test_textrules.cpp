@@ -1,8 +1,8 @@
-#include "ByteLimit.h"
-#include "DataFolder.h"
-#include "TNumberEdit.h"
-#include "TestEnv.h"
-#include "TextRules.h"
+#include "widgets/ByteLimit.h"
+#include "store/DataFolder.h"
+#include "widgets/TNumberEdit.h"
+#include "support/TestEnv.h"
+#include "base/TextRules.h"
 
 #include <QSignalSpy>
 #include <QTest>

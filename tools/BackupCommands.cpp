@@ -1,9 +1,9 @@
-#include "BackupCommands.h"
+#include "tools/BackupCommands.h"
 
-#include "Backup.h"
-#include "DbFailure.h"
-#include "ToolIo.h"
-#include "UntDM.h"
+#include "store/Backup.h"
+#include "store/DbFailure.h"
+#include "tools/ToolIo.h"
+#include "store/UntDM.h"
 
 #include <QDateTime>
 #include <QDir>

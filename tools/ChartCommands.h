@@ -1,5 +1,5 @@
 #pragma once
-// kivora-tool subcommands that need fonts: "demo" and "chart".
+// kivora-tool chart, and what every subcommand that needs fonts shares.
 #include <QStringList>
 
 // True for the subcommands that need a QGuiApplication.
@@ -7,7 +7,6 @@ bool commandNeedsGui(const char *command);
 // Without a display, use the offscreen platform (call before the application exists).
 void chooseHeadlessPlatform();
 
-int cmdDemo(const QStringList &args);
 int cmdChart(const QStringList &args);
 // The one-line usage of "chart".
 QString chartUsageLine();

@@ -1,9 +1,9 @@
-#include "ImportCommand.h"
+#include "tools/ImportCommand.h"
 
-#include "CsvImport.h"
-#include "DbFailure.h"
-#include "ToolIo.h"
-#include "UntDM.h"
+#include "import/CsvImport.h"
+#include "store/DbFailure.h"
+#include "tools/ToolIo.h"
+#include "store/DbError.h"
 
 #include <QDir>
 

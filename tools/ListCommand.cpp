@@ -1,11 +1,11 @@
-#include "ListCommand.h"
+#include "tools/ListCommand.h"
 
-#include "AttendeeList.h"
-#include "Records.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
-#include "ToolIo.h"
-#include "UntDM.h"
+#include "chart/AttendeeList.h"
+#include "store/Records.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
+#include "tools/ToolIo.h"
+#include "store/DbError.h"
 
 #include <QFileInfo>
 

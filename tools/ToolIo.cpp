@@ -1,6 +1,6 @@
-#include "ToolIo.h"
+#include "tools/ToolIo.h"
 
-#include "DataFolder.h"
+#include "store/DataFolder.h"
 
 #include <QDir>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #pragma once
 // What every kivora-tool command shares: its two output streams, the usage
 // refusal, the data folder and the shared database connection.
-#include "UntDM.h"
+#include "store/UntDM.h"
 
 #include <QString>
 

@@ -1,10 +1,11 @@
 // kivora-tool: installing the data folder and working without a window.
-#include "Installer.h"
-#include "BackupCommands.h"
-#include "ChartCommands.h"
-#include "ImportCommand.h"
-#include "ListCommand.h"
-#include "ToolIo.h"
+#include "store/Installer.h"
+#include "tools/BackupCommands.h"
+#include "tools/ChartCommands.h"
+#include "tools/DemoCommand.h"
+#include "tools/ImportCommand.h"
+#include "tools/ListCommand.h"
+#include "tools/ToolIo.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

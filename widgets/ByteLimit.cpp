@@ -1,6 +1,6 @@
-#include "ByteLimit.h"
+#include "widgets/ByteLimit.h"
 
-#include "TextRules.h"
+#include "base/TextRules.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "TFontNameComboBox.h"
+#include "widgets/TFontNameComboBox.h"
 
 #include <QFontDatabase>
 

@@ -1,4 +1,4 @@
-#include "TNumberEdit.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QRegularExpressionValidator>
 #include <cmath>

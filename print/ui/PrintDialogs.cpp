@@ -1,7 +1,7 @@
-#include "PrintDialogs.h"
+#include "print/ui/PrintDialogs.h"
 
-#include "PrinterSetupDialog.h"
-#include "TplPrevForm.h"
+#include "print/ui/PrinterSetupDialog.h"
+#include "print/ui/TplPrevForm.h"
 
 bool execPrinterSetupDialog(QWidget *parent, PrinterSetupChoice &choice)
 {

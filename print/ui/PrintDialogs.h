@@ -1,6 +1,6 @@
 #pragma once
 // The windows of the printing pipeline, reached through the prompter.
-#include "Prompter.h"
+#include "print/Prompter.h"
 
 class QWidget;
 

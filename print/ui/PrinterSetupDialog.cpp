@@ -1,6 +1,6 @@
-#include "PrinterSetupDialog.h"
+#include "print/ui/PrinterSetupDialog.h"
 
-#include "TplSetPrinter.h"
+#include "print/TplSetPrinter.h"
 
 #include <QComboBox>
 #include <QFormLayout>

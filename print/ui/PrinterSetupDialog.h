@@ -1,6 +1,6 @@
 #pragma once
 // The printer setup dialog: printer, its papers, orientation.
-#include "Prompter.h"
+#include "print/Prompter.h"
 
 #include <QDialog>
 

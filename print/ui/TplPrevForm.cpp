@@ -1,9 +1,9 @@
-#include "TplPrevForm.h"
+#include "print/ui/TplPrevForm.h"
 
-#include "Prompter.h"
-#include "TextRules.h"
-#include "TplPrev.h"
-#include "TplSetPrinter.h"
+#include "print/Prompter.h"
+#include "base/TextRules.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 
 #include <QAction>
 #include <QDir>

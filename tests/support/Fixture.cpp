@@ -1,6 +1,6 @@
-#include "Fixture.h"
+#include "support/Fixture.h"
 
-#include "UntDM.h"
+#include "store/UntDM.h"
 
 ReceptionBuilder::ReceptionBuilder(int kanriNo)
 {

@@ -4,7 +4,7 @@
 // it is about.
 //
 //   ReceptionBuilder(7).tiers({2, 3}).guest(QStringLiteral("山田 太郎"), 1, 2, 0, 1).write();
-#include "Records.h"
+#include "store/Records.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A prompter for tests: answers from a script and records every text it was
 // shown, so a test asserts exactly what the user would have been asked.
-#include "Prompter.h"
+#include "print/Prompter.h"
 
 #include <QList>
 #include <QString>

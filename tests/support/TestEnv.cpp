@@ -1,9 +1,9 @@
-#include "TestEnv.h"
+#include "support/TestEnv.h"
 
-#include "DataFolder.h"
-#include "FrmSrcKanriU.h"
-#include "Installer.h"
-#include "KivoraApplication.h"
+#include "store/DataFolder.h"
+#include "forms/FrmSrcKanriU.h"
+#include "store/Installer.h"
+#include "app/KivoraApplication.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "CsvImport.h"
+#include "import/CsvImport.h"
 
-#include "FileIo.h"
-#include "Records.h"
-#include "UntDM.h"
+#include "base/FileIo.h"
+#include "store/Records.h"
+#include "store/UntDM.h"
 
 #include <QFile>
 #include <QFileInfo>

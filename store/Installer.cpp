@@ -1,4 +1,4 @@
-#include "Installer.h"
+#include "store/Installer.h"
 
 #include <QDir>
 #include <QFile>

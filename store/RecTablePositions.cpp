@@ -1,8 +1,8 @@
 // D_TABPOS: where each table of a reception stands within its tier.
-#include "Records.h"
-#include "RecRead.h"
+#include "store/Records.h"
+#include "store/RecRead.h"
 
-#include "UntDM.h"
+#include "store/UntDM.h"
 
 namespace rec {
 

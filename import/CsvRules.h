@@ -2,7 +2,7 @@
 // The guest CSV file: its lines, the fields of a line, the text qualifier and
 // the cuts that fit a value into its column. Plain functions over the file's
 // bytes, shared by the import dialog and kivora-tool.
-#include "Records.h"
+#include "store/Records.h"
 
 #include <QByteArrayView>
 #include <QList>

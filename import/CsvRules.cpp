@@ -1,6 +1,6 @@
-#include "CsvRules.h"
+#include "import/CsvRules.h"
 
-#include "TextRules.h"
+#include "base/TextRules.h"
 
 #include <QStringDecoder>
 

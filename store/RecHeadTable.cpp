@@ -1,7 +1,7 @@
 // D_HINA: who sits at the head table with the couple.
-#include "Records.h"
+#include "store/Records.h"
 
-#include "UntDM.h"
+#include "store/UntDM.h"
 
 namespace rec {
 

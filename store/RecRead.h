@@ -1,6 +1,6 @@
 #pragma once
 // Reading stored integers into the records' 32-bit fields.
-#include "UntDM.h"
+#include "store/UntDM.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // D_TABNM: the names of a reception's table slots.
-#include "Records.h"
-#include "RecRead.h"
+#include "store/Records.h"
+#include "store/RecRead.h"
 
-#include "UntDM.h"
+#include "store/UntDM.h"
 
 namespace rec {
 

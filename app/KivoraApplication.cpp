@@ -1,8 +1,8 @@
-#include "KivoraApplication.h"
+#include "app/KivoraApplication.h"
 
-#include "DbFailure.h"
-#include "Prompter.h"
-#include "UntDM.h"
+#include "store/DbFailure.h"
+#include "print/Prompter.h"
+#include "store/DbError.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "Prompter.h"
+#include "print/Prompter.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
-#include "Backup.h"
+#include "store/Backup.h"
 
-#include "DbFailure.h"
-#include "Installer.h"
-#include "UntDM.h"
+#include "store/DbFailure.h"
+#include "store/Installer.h"
+#include "store/UntDM.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // M_SYSTEM: the defaults a new reception starts from (row 1).
-#include "Records.h"
-#include "RecRead.h"
+#include "store/Records.h"
+#include "store/RecRead.h"
 
-#include "TextRules.h"
-#include "UntDM.h"
+#include "base/TextRules.h"
+#include "store/UntDM.h"
 
 #include <QVariant>
 

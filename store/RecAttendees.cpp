@@ -1,9 +1,9 @@
 // D_TABLE: the attendees of a reception and their seats.
-#include "Records.h"
-#include "RecRead.h"
+#include "store/Records.h"
+#include "store/RecRead.h"
 
-#include "DbFailure.h"
-#include "UntDM.h"
+#include "store/DbFailure.h"
+#include "store/UntDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "UntDM.h"
+#include "store/UntDM.h"
 
-#include "DbFailure.h"
+#include "store/DbFailure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,11 +10,6 @@
 
 #include <cmath>
 #include <limits>
-
-DbError::DbError(const QString &message, int code)
-    : std::runtime_error(message.toStdString()), m_message(message), m_code(code)
-{
-}
 
 namespace {
 TdmMAIN *g_dm = nullptr;

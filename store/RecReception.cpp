@@ -1,11 +1,11 @@
 // D_HED: the reception row with its layout and print options, the reception
 // as a whole (its delete), and the name of its printer settings file.
-#include "Records.h"
-#include "RecRead.h"
+#include "store/Records.h"
+#include "store/RecRead.h"
 
-#include "DataFolder.h"
-#include "TextRules.h"
-#include "UntDM.h"
+#include "store/DataFolder.h"
+#include "base/TextRules.h"
+#include "store/UntDM.h"
 
 #include <QCoreApplication>
 #include <QDir>

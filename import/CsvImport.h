@@ -2,7 +2,7 @@
 // The guest CSV import without a window: reading the file, and storing one
 // attendee per data line. The import dialog and `kivora-tool import` both
 // run it.
-#include "CsvRules.h"
+#include "import/CsvRules.h"
 
 #include <QList>
 #include <QString>

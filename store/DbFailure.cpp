@@ -1,6 +1,6 @@
-#include "DbFailure.h"
+#include "store/DbFailure.h"
 
-#include "UntDM.h"
+#include "store/UntDM.h"
 
 #include <QSqlError>
 
