@@ -2,6 +2,12 @@
 // The preview document: drawing operations recorded per page in page units
 // (0.1 mm from the paper's top-left corner) with their font, replayed by one
 // function onto any painter (preview widget, printer, PDF, image).
+//
+// Its jobs live in one file each: the recording (TplPrev.cpp), the replay
+// onto a painter (Replay.cpp), the files made from it (DocumentFiles.cpp);
+// fonts and text metrics in TextMetrics, the page frame in PageFrame.
+#include "print/PageFrame.h"
+#include "print/TextMetrics.h"
 #include "print/TplSetPrinter.h"
 
 #include <QGlyphRun>
@@ -16,52 +22,8 @@
 
 class QPainter;
 class QPagedPaintDevice;
-struct PrevTextCache;
 struct PrevPictureCache;
 class PdfGlyphLog;
-
-// Registers the IPA stand-ins for the Windows faces (and IPAmj明朝 as the
-// last substitute of every face). Safe to call more than once.
-void installFontSubstitutes();
-
-// The page frame in page units, from the printer's ten device values.
-struct PageFrame
-{
-    int PaperW = 0;
-    int PaperH = 0;
-    int PrintW = 0;
-    int PrintH = 0;
-    int MarginB = 0;
-    int OffX = 0;
-    int OffY = 0;
-    int PrintR = 0;
-
-    // False when there is no usable paper (no resolution, no size).
-    bool valid() const { return PaperW > 0 && PaperH > 0; }
-    // The printable area in page units: what the drawing is cut to.
-    int printBottom() const { return PaperH - MarginB; }
-};
-
-// Kind 1 at index 0 (dpiX, dpiY, paper w/h, printable w/h, top offset,
-// top + printable h, left offset, left + printable w).
-PageFrame computePageFrame(const DeviceValues &dv);
-PageFrame computePageFrame(const TplSetPrinter &printer);
-
-// Font style flags of SetFontStyle.
-enum PrevFontStyle : int {
-    fsBold = 1,
-    fsItalic = 2,
-    fsUnderline = 4,
-    fsStrikeOut = 8,
-};
-
-struct PrevFont
-{
-    QString face;
-    int height = -37; // > 0 cell height, < 0 character height, page units
-    int style = 0;    // PrevFontStyle flags
-    bool bold() const { return style & fsBold; }
-};
 
 // Extent in page units (text may end between units).
 struct PrevBox
