@@ -6,6 +6,9 @@
 #include "app/KivoraApplication.h"
 
 #include <QApplication>
+
+#include <string_view>
+#include <utility>
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
@@ -90,7 +93,21 @@ QVariant KivoraTest::scalar(const QString &sql)
 
 int main(int argc, char **argv)
 {
+    // ctest asks every program for its test list before it runs them: that
+    // needs no application, no fonts and no data folder.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--gtest_list_tests") {
+            ::testing::InitGoogleTest(&argc, argv);
+            return RUN_ALL_TESTS();
+        }
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // The programs under test and the fixtures of this build, unless told otherwise.
+    for (const auto &[name, path] : {std::pair{"KIVORA_TOOL", KIVORA_TOOL_PATH}, std::pair{"KIVORA_APP", KIVORA_APP_PATH},
+                                     std::pair{"KIVORA_TEST_FIXTURES", KIVORA_TEST_FIXTURES_DIR}}) {
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, path);
+    }
     // Point the data location at a throw-away folder before the application exists.
     QTemporaryDir startHome;
     qputenv("XDG_DATA_HOME", startHome.path().toUtf8());
