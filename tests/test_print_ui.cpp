@@ -24,8 +24,8 @@ struct PrinterUi
 {
     explicit PrinterUi(const PrinterSetupDialog &d)
         : cmbPrinter(control<QComboBox>(&d, "cmbPrinter")), cmbPaper(control<QComboBox>(&d, "cmbPaper")),
-          rdoPortrait(control<QRadioButton>(&d, "rdoPortrait")), rdoLandscape(control<QRadioButton>(&d, "rdoLandscape")),
-          bbtnOK(control<QPushButton>(&d, "bbtnOK")), bbtnCancel(control<QPushButton>(&d, "bbtnCancel"))
+          rdoPortrait(control<QRadioButton>(&d, "rdoPortrait")),
+          rdoLandscape(control<QRadioButton>(&d, "rdoLandscape")), bbtnOK(control<QPushButton>(&d, "bbtnOK")), bbtnCancel(control<QPushButton>(&d, "bbtnCancel"))
     {
     }
     QComboBox *cmbPrinter, *cmbPaper;
