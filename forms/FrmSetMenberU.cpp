@@ -121,6 +121,13 @@ std::array<int, CellCount> columnWidths(int w)
 using namespace menber;
 
 namespace {
+QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
 // Display labels paint their window colour; the edits their base colour.
 void colorDisplay(QLabel *l, const QColor &c)
 {
@@ -247,36 +254,9 @@ void TFrmSetMenber::createList(QWidget *area)
 // Fields left, seat right, the row buttons below them and the list under all.
 void TFrmSetMenber::layOut(QWidget *area)
 {
-    auto label = [area](const QString &caption, QWidget *buddy) {
-        auto *l = new QLabel(caption, area);
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto *fields = new QGridLayout;
-    fields->addWidget(label(QStringLiteral("肩書き１"), edtKata1), 0, 0);
-    fields->addWidget(edtKata1, 0, 1, 1, 2);
-    fields->addWidget(label(QStringLiteral("肩書き２"), edtKata2), 1, 0);
-    fields->addWidget(edtKata2, 1, 1, 1, 2);
-    fields->addWidget(label(QStringLiteral("名　　前"), edtName), 2, 0);
-    fields->addWidget(edtName, 2, 1);
-    fields->addWidget(cmbKeisho, 2, 2);
-    fields->setColumnStretch(1, 1);
-
-    auto *seat = new QGridLayout;
-    seat->addWidget(label(QStringLiteral("テーブル名"), lblTableNm), 0, 0);
-    seat->addWidget(lblTableNm, 0, 1, 1, 5);
-    seat->addWidget(label(QStringLiteral("段"), lblRow), 1, 0);
-    seat->addWidget(lblRow, 1, 1);
-    seat->addWidget(label(QStringLiteral("列"), lblCol), 1, 2);
-    seat->addWidget(lblCol, 1, 3);
-    seat->addWidget(label(QStringLiteral("左右"), lblLR), 1, 4);
-    seat->addWidget(lblLR, 1, 5);
-    seat->addWidget(label(QStringLiteral("人数"), lblNin), 2, 0);
-    seat->addWidget(lblNin, 2, 1, 1, 2);
-
     auto *top = new QHBoxLayout;
-    top->addLayout(fields, 3);
-    top->addLayout(seat, 2);
+    top->addLayout(fieldsLayout(area), 3);
+    top->addLayout(seatLayout(area), 2);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(bbtnIns);
@@ -296,6 +276,36 @@ void TFrmSetMenber::layOut(QWidget *area)
     setTabOrder(edtKata2, edtName);
     setTabOrder(edtName, cmbKeisho);
     setTabOrder(cmbKeisho, bbtnIns);
+}
+
+QLayout *TFrmSetMenber::fieldsLayout(QWidget *area)
+{
+    auto *fields = new QGridLayout;
+    fields->addWidget(buddyLabel(QStringLiteral("肩書き１"), edtKata1, area), 0, 0);
+    fields->addWidget(edtKata1, 0, 1, 1, 2);
+    fields->addWidget(buddyLabel(QStringLiteral("肩書き２"), edtKata2, area), 1, 0);
+    fields->addWidget(edtKata2, 1, 1, 1, 2);
+    fields->addWidget(buddyLabel(QStringLiteral("名　　前"), edtName, area), 2, 0);
+    fields->addWidget(edtName, 2, 1);
+    fields->addWidget(cmbKeisho, 2, 2);
+    fields->setColumnStretch(1, 1);
+    return fields;
+}
+
+QLayout *TFrmSetMenber::seatLayout(QWidget *area)
+{
+    auto *seat = new QGridLayout;
+    seat->addWidget(buddyLabel(QStringLiteral("テーブル名"), lblTableNm, area), 0, 0);
+    seat->addWidget(lblTableNm, 0, 1, 1, 5);
+    seat->addWidget(buddyLabel(QStringLiteral("段"), lblRow, area), 1, 0);
+    seat->addWidget(lblRow, 1, 1);
+    seat->addWidget(buddyLabel(QStringLiteral("列"), lblCol, area), 1, 2);
+    seat->addWidget(lblCol, 1, 3);
+    seat->addWidget(buddyLabel(QStringLiteral("左右"), lblLR, area), 1, 4);
+    seat->addWidget(lblLR, 1, 5);
+    seat->addWidget(buddyLabel(QStringLiteral("人数"), lblNin, area), 2, 0);
+    seat->addWidget(lblNin, 2, 1, 1, 2);
+    return seat;
 }
 
 void TFrmSetMenber::connectHandlers()

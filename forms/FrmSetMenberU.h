@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -74,6 +75,8 @@ private:
     void createButtons(QWidget *area);
     void createList(QWidget *area);
     void layOut(QWidget *area);
+    QLayout *fieldsLayout(QWidget *area);
+    QLayout *seatLayout(QWidget *area);
     void connectHandlers();
 
     void addRow(const menber::Cells &c);
