@@ -59,17 +59,25 @@ void seed()
     rec::replaceTableNameRows(1, names);
 }
 
+// A control of the form by its design name.
+template <class T>
+T *control(const QObject &form, const char *name)
+{
+    return form.findChild<T *>(QLatin1String(name));
+}
+
 void BM_LoadList(benchmark::State &state)
 {
     TFrmSetMenber form;
+    auto *number = control<TNumberEdit>(form, "nedtKanriNo");
     for (auto _ : state) {
         state.PauseTiming();
         form.SetHeaderState(true);
-        form.nedtKanriNo->setValue(1);
+        number->setValue(1);
         state.ResumeTiming();
         form.SetHeaderState(false);
     }
-    if (form.lstvMenber->topLevelItemCount() != Attendees)
+    if (control<QTreeWidget>(form, "lstvMenber")->topLevelItemCount() != Attendees)
         state.SkipWithError("list not loaded");
 }
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
@@ -77,12 +85,14 @@ BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
 void BM_UpdateList(benchmark::State &state)
 {
     TFrmSetMenber form;
+    auto *number = control<TNumberEdit>(form, "nedtKanriNo");
+    auto *update = control<QPushButton>(form, "bbtnExecute");
     for (auto _ : state) {
         state.PauseTiming();
-        form.nedtKanriNo->setValue(1);
+        number->setValue(1);
         form.SetHeaderState(false);
         state.ResumeTiming();
-        form.bbtnExecute->click();
+        update->click();
     }
     try {
         if (rec::loadAttendees(1).size() != Attendees || rec::maxAttendeeNo(1) != Attendees)

@@ -69,6 +69,13 @@ void seed()
     rec::replaceTableNameRows(1, names);
 }
 
+// A control of the form by its design name.
+template <class T>
+T *control(const QObject &form, const char *name)
+{
+    return form.findChild<T *>(QLatin1String(name));
+}
+
 // Shown, so the lists lay out and paint as they would for the user; every
 // timed step includes the events it leaves pending.
 void show(TFrmSetTblMan &form)
@@ -80,7 +87,7 @@ void show(TFrmSetTblMan &form)
 void load(TFrmSetTblMan &form)
 {
     form.SetHeaderState(true);
-    form.nedtKanriNo->setValue(1);
+    control<TNumberEdit>(form, "nedtKanriNo")->setValue(1);
     form.SetHeaderState(false);
 }
 
@@ -88,15 +95,17 @@ void BM_Set(benchmark::State &state)
 {
     TFrmSetTblMan form;
     show(form);
+    auto *number = control<TNumberEdit>(form, "nedtKanriNo");
+    auto *set = control<QPushButton>(form, "bbtnSet");
     for (auto _ : state) {
         state.PauseTiming();
         form.SetHeaderState(true);
-        form.nedtKanriNo->setValue(1);
+        number->setValue(1);
         state.ResumeTiming();
-        form.bbtnSet->click();
+        set->click();
         QApplication::processEvents();
     }
-    if (form.board().seats.size() != Attendees || form.lstvMenber->topLevelItemCount() != 333)
+    if (form.board().seats.size() != Attendees || control<QTreeWidget>(form, "lstvMenber")->topLevelItemCount() != 333)
         state.SkipWithError("reception not loaded");
 }
 BENCHMARK(BM_Set)->Unit(benchmark::kMillisecond);
@@ -106,13 +115,16 @@ void BM_ShowSlot(benchmark::State &state)
     TFrmSetTblMan form;
     show(form);
     load(form);
+    auto *cmbCol = control<QComboBox>(form, "cmbCol");
     int i = 0;
     for (auto _ : state) {
         // Another table each time, in a tier of five.
-        form.cmbCol->setCurrentIndex(++i % 5);
+        cmbCol->setCurrentIndex(++i % 5);
         QApplication::processEvents();
     }
-    if (form.lstvLeft->topLevelItemCount() + form.lstvRight->topLevelItemCount() == 0)
+    if (control<QTreeWidget>(form, "lstvLeft")->topLevelItemCount()
+            + control<QTreeWidget>(form, "lstvRight")->topLevelItemCount()
+        == 0)
         state.SkipWithError("slot empty");
 }
 BENCHMARK(BM_ShowSlot)->Unit(benchmark::kMillisecond);
@@ -121,18 +133,20 @@ void BM_Drop100(benchmark::State &state)
 {
     TFrmSetTblMan form;
     show(form);
+    auto *lstvMenber = control<TSeatList>(form, "lstvMenber");
+    auto *lstvLeft = control<TSeatList>(form, "lstvLeft");
     for (auto _ : state) {
         state.PauseTiming();
         load(form);
         // Every third of the unassigned rows, spread over the list.
-        form.lstvMenber->clearSelection();
+        lstvMenber->clearSelection();
         for (int k = 0; k < Dropped; ++k)
-            form.lstvMenber->topLevelItem(k * 3)->setSelected(true);
+            lstvMenber->topLevelItem(k * 3)->setSelected(true);
         state.ResumeTiming();
-        form.lstvMenberDragDrop(form.lstvLeft, form.lstvMenber);
+        form.lstvMenberDragDrop(lstvLeft, lstvMenber);
         QApplication::processEvents();
     }
-    if (form.lstvMenber->topLevelItemCount() != 333 - Dropped)
+    if (lstvMenber->topLevelItemCount() != 333 - Dropped)
         state.SkipWithError("rows not moved");
 }
 BENCHMARK(BM_Drop100)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,13 @@
 #include "forms/FrmSetMenberU.h"
 
-#include "widgets/ByteLimit.h"
-#include "store/DbFailure.h"
-#include "print/Prompter.h"
-#include "store/Records.h"
-#include "store/DbError.h"
-#include "widgets/TNumberEdit.h"
 #include "base/TextRules.h"
+#include "forms/FormParts.h"
+#include "print/Prompter.h"
+#include "store/DbError.h"
+#include "store/DbFailure.h"
+#include "store/Records.h"
+#include "widgets/ByteLimit.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,18 +51,18 @@ QString numberCell(int v)
 }
 } // namespace
 
-Cells cellsFromStored(const Stored &s)
+Cells cellsFromStored(const rec::AttendeeWithTable &a)
 {
     Cells c;
-    c[Name] = s.name;
-    c[Keisho] = text::trimRight(s.keisho);
-    c[Kata1] = text::trimRight(s.kata1);
-    c[Kata2] = text::trimRight(s.kata2);
-    c[TableNm] = text::trimRight(s.tableNm);
-    c[Row] = numberCell(s.tblRow);
-    c[Col] = numberCell(s.tblCol);
-    c[Side] = s.tblRow == 0 ? Blank : (s.tblRl == 0 ? LeftSide : RightSide);
-    c[SortNo] = QString::number(s.sortNo);
+    c[Name] = a.name;
+    c[Keisho] = text::trimRight(a.keisho);
+    c[Kata1] = text::trimRight(a.kata1);
+    c[Kata2] = text::trimRight(a.kata2);
+    c[TableNm] = text::trimRight(a.tblNm);
+    c[Row] = numberCell(a.tblRow);
+    c[Col] = numberCell(a.tblCol);
+    c[Side] = a.tblRow == 0 ? Blank : (a.tblRl == 0 ? LeftSide : RightSide);
+    c[SortNo] = QString::number(a.sortNo);
     return c;
 }
 
@@ -83,9 +84,9 @@ int cellNumber(const QString &cell)
     return ok ? v : 0;
 }
 
-Record recordFromCells(const Cells &c, int position)
+rec::Attendee recordFromCells(const Cells &c, int position)
 {
-    Record r;
+    rec::Attendee r;
     r.kjnNo = position;
     r.tblRow = cellNumber(c[Row]);
     r.tblCol = cellNumber(c[Col]);
@@ -120,31 +121,10 @@ std::array<int, CellCount> columnWidths(int w)
 using namespace menber;
 
 namespace {
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent)
+QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    setHint(b, hint);
-    return b;
-}
-
-QLineEdit *makeEdit(const QString &name, const QString &hint, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    setHint(e, hint);
-    ByteLimit::apply(e, 30);
-    return e;
-}
-
-QLabel *makeDisplay(const QString &name, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setAutoFillBackground(true);
+    auto *l = new QLabel(caption, parent);
+    l->setBuddy(buddy);
     return l;
 }
 
@@ -193,9 +173,20 @@ TFrmSetMenber::TFrmSetMenber(QWidget *parent) : TFrmEditBase(menberSettings(), p
     resize(760, 540);
 
     QWidget *area = inputArea();
-    edtKata1 = makeEdit(QStringLiteral("edtKata1"), QStringLiteral("肩書き１"), area);
-    edtKata2 = makeEdit(QStringLiteral("edtKata2"), QStringLiteral("肩書き２"), area);
-    edtName = makeEdit(QStringLiteral("edtName"), QStringLiteral("名前"), area);
+    createFields(area);
+    createButtons(area);
+    createList(area);
+    layOut(area);
+    connectHandlers();
+    lstvMenberResize();
+}
+
+// The three text boxes, the honorific box and the seat shown for a row.
+void TFrmSetMenber::createFields(QWidget *area)
+{
+    edtKata1 = parts::edit(QStringLiteral("edtKata1"), QStringLiteral("肩書き１"), 30, area);
+    edtKata2 = parts::edit(QStringLiteral("edtKata2"), QStringLiteral("肩書き２"), 30, area);
+    edtName = parts::edit(QStringLiteral("edtName"), QStringLiteral("名前"), 30, area);
     cmbKeisho = new QComboBox(area);
     cmbKeisho->setObjectName(QStringLiteral("cmbKeisho"));
     cmbKeisho->setEditable(true);
@@ -209,21 +200,29 @@ TFrmSetMenber::TFrmSetMenber(QWidget *parent) : TFrmEditBase(menberSettings(), p
     cmbKeisho->setView(new QListView(cmbKeisho));
     cmbKeisho->setItemDelegate(new RoomyRows(cmbKeisho));
 
-    lblTableNm = makeDisplay(QStringLiteral("lblTableNm"), area);
-    lblRow = makeDisplay(QStringLiteral("lblRow"), area);
-    lblCol = makeDisplay(QStringLiteral("lblCol"), area);
-    lblLR = makeDisplay(QStringLiteral("lblLR"), area);
-    lblNin = makeDisplay(QStringLiteral("lblNin"), area);
+    lblTableNm = parts::display(QStringLiteral("lblTableNm"), area);
+    lblRow = parts::display(QStringLiteral("lblRow"), area);
+    lblCol = parts::display(QStringLiteral("lblCol"), area);
+    lblLR = parts::display(QStringLiteral("lblLR"), area);
+    lblNin = parts::display(QStringLiteral("lblNin"), area);
     lblNin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
 
-    bbtnIns = makeButton(QStringLiteral("bbtnIns"), QStringLiteral(" 登 録 "), QStringLiteral("出席者を登録します。"), area);
-    bbtnUpd = makeButton(QStringLiteral("bbtnUpd"), QStringLiteral(" 修 正 "), QStringLiteral("選択されている出席者を修正します。"), area);
-    bbtnDel = makeButton(QStringLiteral("bbtnDel"), QStringLiteral(" 削 除  "), QStringLiteral("選択されている出席者を削除します。"), area);
-    bbtnUp = makeButton(QStringLiteral("bbtnUp"), QString(), QStringLiteral("順番上移動"), area);
+void TFrmSetMenber::createButtons(QWidget *area)
+{
+    bbtnIns = parts::button(QStringLiteral("bbtnIns"), QStringLiteral(" 登 録 "), area, QStringLiteral("出席者を登録します。"));
+    bbtnUpd = parts::button(QStringLiteral("bbtnUpd"), QStringLiteral(" 修 正 "), area,
+                            QStringLiteral("選択されている出席者を修正します。"));
+    bbtnDel = parts::button(QStringLiteral("bbtnDel"), QStringLiteral(" 削 除  "), area,
+                            QStringLiteral("選択されている出席者を削除します。"));
+    bbtnUp = parts::button(QStringLiteral("bbtnUp"), QString(), area, QStringLiteral("順番上移動"));
     bbtnUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    bbtnDown = makeButton(QStringLiteral("bbtnDown"), QString(), QStringLiteral("順番下移動"), area);
+    bbtnDown = parts::button(QStringLiteral("bbtnDown"), QString(), area, QStringLiteral("順番下移動"));
     bbtnDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+}
 
+void TFrmSetMenber::createList(QWidget *area)
+{
     lstvMenber = new QTreeWidget(area);
     lstvMenber->setObjectName(QStringLiteral("lstvMenber"));
     lstvMenber->setColumnCount(CellCount);
@@ -250,37 +249,14 @@ TFrmSetMenber::TFrmSetMenber(QWidget *parent) : TFrmEditBase(menberSettings(), p
     // scroll bar, which is what the viewport is; it changes size when the
     // bar comes or goes.
     lstvMenber->viewport()->installEventFilter(this);
+}
 
-    auto *fields = new QGridLayout;
-    auto label = [area](const QString &caption, QWidget *buddy) {
-        auto *l = new QLabel(caption, area);
-        l->setBuddy(buddy);
-        return l;
-    };
-    fields->addWidget(label(QStringLiteral("肩書き１"), edtKata1), 0, 0);
-    fields->addWidget(edtKata1, 0, 1, 1, 2);
-    fields->addWidget(label(QStringLiteral("肩書き２"), edtKata2), 1, 0);
-    fields->addWidget(edtKata2, 1, 1, 1, 2);
-    fields->addWidget(label(QStringLiteral("名　　前"), edtName), 2, 0);
-    fields->addWidget(edtName, 2, 1);
-    fields->addWidget(cmbKeisho, 2, 2);
-    fields->setColumnStretch(1, 1);
-
-    auto *seat = new QGridLayout;
-    seat->addWidget(label(QStringLiteral("テーブル名"), lblTableNm), 0, 0);
-    seat->addWidget(lblTableNm, 0, 1, 1, 5);
-    seat->addWidget(label(QStringLiteral("段"), lblRow), 1, 0);
-    seat->addWidget(lblRow, 1, 1);
-    seat->addWidget(label(QStringLiteral("列"), lblCol), 1, 2);
-    seat->addWidget(lblCol, 1, 3);
-    seat->addWidget(label(QStringLiteral("左右"), lblLR), 1, 4);
-    seat->addWidget(lblLR, 1, 5);
-    seat->addWidget(label(QStringLiteral("人数"), lblNin), 2, 0);
-    seat->addWidget(lblNin, 2, 1, 1, 2);
-
+// Fields left, seat right, the row buttons below them and the list under all.
+void TFrmSetMenber::layOut(QWidget *area)
+{
     auto *top = new QHBoxLayout;
-    top->addLayout(fields, 3);
-    top->addLayout(seat, 2);
+    top->addLayout(fieldsLayout(area), 3);
+    top->addLayout(seatLayout(area), 2);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(bbtnIns);
@@ -300,7 +276,40 @@ TFrmSetMenber::TFrmSetMenber(QWidget *parent) : TFrmEditBase(menberSettings(), p
     setTabOrder(edtKata2, edtName);
     setTabOrder(edtName, cmbKeisho);
     setTabOrder(cmbKeisho, bbtnIns);
+}
 
+QLayout *TFrmSetMenber::fieldsLayout(QWidget *area)
+{
+    auto *fields = new QGridLayout;
+    fields->addWidget(buddyLabel(QStringLiteral("肩書き１"), edtKata1, area), 0, 0);
+    fields->addWidget(edtKata1, 0, 1, 1, 2);
+    fields->addWidget(buddyLabel(QStringLiteral("肩書き２"), edtKata2, area), 1, 0);
+    fields->addWidget(edtKata2, 1, 1, 1, 2);
+    fields->addWidget(buddyLabel(QStringLiteral("名　　前"), edtName, area), 2, 0);
+    fields->addWidget(edtName, 2, 1);
+    fields->addWidget(cmbKeisho, 2, 2);
+    fields->setColumnStretch(1, 1);
+    return fields;
+}
+
+QLayout *TFrmSetMenber::seatLayout(QWidget *area)
+{
+    auto *seat = new QGridLayout;
+    seat->addWidget(buddyLabel(QStringLiteral("テーブル名"), lblTableNm, area), 0, 0);
+    seat->addWidget(lblTableNm, 0, 1, 1, 5);
+    seat->addWidget(buddyLabel(QStringLiteral("段"), lblRow, area), 1, 0);
+    seat->addWidget(lblRow, 1, 1);
+    seat->addWidget(buddyLabel(QStringLiteral("列"), lblCol, area), 1, 2);
+    seat->addWidget(lblCol, 1, 3);
+    seat->addWidget(buddyLabel(QStringLiteral("左右"), lblLR, area), 1, 4);
+    seat->addWidget(lblLR, 1, 5);
+    seat->addWidget(buddyLabel(QStringLiteral("人数"), lblNin, area), 2, 0);
+    seat->addWidget(lblNin, 2, 1, 1, 2);
+    return seat;
+}
+
+void TFrmSetMenber::connectHandlers()
+{
     connect(bbtnIns, &QPushButton::clicked, this, &TFrmSetMenber::bbtnInsClick);
     connect(bbtnUpd, &QPushButton::clicked, this, &TFrmSetMenber::bbtnUpdClick);
     connect(bbtnDel, &QPushButton::clicked, this, &TFrmSetMenber::bbtnDelClick);
@@ -308,8 +317,6 @@ TFrmSetMenber::TFrmSetMenber(QWidget *parent) : TFrmEditBase(menberSettings(), p
     connect(bbtnUp, &QPushButton::clicked, this, &TFrmSetMenber::bbtnUpClick);
     connect(bbtnDown, &QPushButton::clicked, this, &TFrmSetMenber::bbtnDownClick);
     connect(lstvMenber, &QTreeWidget::itemSelectionChanged, this, &TFrmSetMenber::lstvMenberSelectItem);
-
-    lstvMenberResize();
 }
 
 TFrmSetMenber::~TFrmSetMenber() = default;
@@ -350,17 +357,7 @@ void TFrmSetMenber::loadInput(int n)
     QList<QTreeWidgetItem *> items;
     items.reserve(stored.size());
     for (const rec::AttendeeWithTable &a : stored) {
-        Stored s;
-        s.kata1 = a.kata1;
-        s.kata2 = a.kata2;
-        s.name = a.name;
-        s.keisho = a.keisho;
-        s.tableNm = a.tblNm;
-        s.tblRow = a.tblRow;
-        s.tblCol = a.tblCol;
-        s.tblRl = a.tblRl;
-        s.sortNo = a.sortNo;
-        const Cells c = cellsFromStored(s);
+        const Cells c = cellsFromStored(a);
         items.append(new QTreeWidgetItem(QStringList(c.begin(), c.end())));
     }
     lstvMenber->addTopLevelItems(items);

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -21,25 +22,15 @@ namespace menber {
 enum Cell { Name, Keisho, Kata1, Kata2, TableNm, Row, Col, Side, SortNo, CellCount };
 using Cells = std::array<QString, CellCount>;
 
-// One D_TABLE row as read by the load statement.
-struct Stored
-{
-    QString name, keisho, kata1, kata2, tableNm;
-    int tblRow = 0, tblCol = 0, tblRl = 0, sortNo = 0;
-};
-
-// One D_TABLE row as written by the update.
-using Record = rec::Attendee;
-
 // Cell texts of a stored attendee: trailing blanks dropped, tier and column
 // empty when 0, side blank when not seated.
-Cells cellsFromStored(const Stored &s);
+Cells cellsFromStored(const rec::AttendeeWithTable &a);
 // Cells of an attendee typed in this form: not seated (one blank per seat cell).
 Cells newCells(const QString &name, const QString &keisho, const QString &kata1, const QString &kata2);
 // What the update writes for the row at 1-based position: seats carried as
 // they are (a non-number reads 0, only "右側" is the right side), texts
 // trimmed, blank titles and honorifics stored as one blank.
-Record recordFromCells(const Cells &c, int position);
+rec::Attendee recordFromCells(const Cells &c, int position);
 // The integer of a cell, or 0 when it is not a decimal number.
 int cellNumber(const QString &cell);
 // Index a row moves to (up = -1, down = +1), or -1 when it cannot move.
@@ -56,23 +47,6 @@ class TFrmSetMenber : public TFrmEditBase
 public:
     explicit TFrmSetMenber(QWidget *parent = nullptr);
     ~TFrmSetMenber() override;
-
-    QLineEdit *edtKata1 = nullptr;
-    QLineEdit *edtKata2 = nullptr;
-    QLineEdit *edtName = nullptr;
-    QComboBox *cmbKeisho = nullptr;
-    QLabel *lblTableNm = nullptr;
-    QLabel *lblRow = nullptr;
-    QLabel *lblCol = nullptr;
-    QLabel *lblLR = nullptr;
-    QLabel *lblNin = nullptr;
-    QPushButton *bbtnIns = nullptr;
-    QPushButton *bbtnUpd = nullptr;
-    QPushButton *bbtnDel = nullptr;
-    QPushButton *bbtnUp = nullptr;
-    QPushButton *bbtnDown = nullptr;
-    QTreeWidget *lstvMenber = nullptr;
-    QAction *Delete1 = nullptr;
 
     void bbtnInsClick();
     void bbtnUpdClick();
@@ -96,6 +70,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Build steps of the constructor.
+    void createFields(QWidget *area);
+    void createButtons(QWidget *area);
+    void createList(QWidget *area);
+    void layOut(QWidget *area);
+    QLayout *fieldsLayout(QWidget *area);
+    QLayout *seatLayout(QWidget *area);
+    void connectHandlers();
+
     void addRow(const menber::Cells &c);
     void clearFields(bool keisho);
     void deselect();
@@ -104,4 +87,20 @@ private:
     // The empty-name question; false = the user said No.
     bool nameAccepted();
 
+    QLineEdit *edtKata1 = nullptr;
+    QLineEdit *edtKata2 = nullptr;
+    QLineEdit *edtName = nullptr;
+    QComboBox *cmbKeisho = nullptr;
+    QLabel *lblTableNm = nullptr;
+    QLabel *lblRow = nullptr;
+    QLabel *lblCol = nullptr;
+    QLabel *lblLR = nullptr;
+    QLabel *lblNin = nullptr;
+    QPushButton *bbtnIns = nullptr;
+    QPushButton *bbtnUpd = nullptr;
+    QPushButton *bbtnDel = nullptr;
+    QPushButton *bbtnUp = nullptr;
+    QPushButton *bbtnDown = nullptr;
+    QTreeWidget *lstvMenber = nullptr;
+    QAction *Delete1 = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "forms/FrmSetTblManU.h"
 
-#include "widgets/ByteLimit.h"
-#include "store/DbFailure.h"
+#include "forms/FormParts.h"
 #include "print/Prompter.h"
+#include "store/DbError.h"
+#include "store/DbFailure.h"
 #include "store/Records.h"
 #include "widgets/TNumberEdit.h"
-#include "store/DbError.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,13 +111,24 @@ const QString NameMenber = QStringLiteral("lstvMenber");
 
 QPushButton *makeArrow(const QString &name, QStyle::StandardPixmap icon, const QString &hint, QWidget *parent)
 {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(name);
+    QPushButton *b = parts::button(name, QString(), parent, hint);
     b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus); // outside the tab order; the list keeps the focus
-    setHint(b, hint);
     return b;
+}
+
+// One side: its label and buttons in a column beside its list.
+QHBoxLayout *sideLayout(QLabel *label, QPushButton *up, QPushButton *down, QTreeWidget *list)
+{
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(label, 0, Qt::AlignHCenter);
+    buttons->addWidget(up);
+    buttons->addWidget(down);
+    buttons->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addLayout(buttons);
+    row->addWidget(list, 1);
+    return row;
 }
 
 // Repainting suspended while lists are refilled or rows move.
@@ -164,12 +175,54 @@ TFrmSetTblMan::TFrmSetTblMan(QWidget *parent) : TFrmEditBase(tblManSettings(), p
     Splitter1 = new QSplitter(Qt::Horizontal, inputArea());
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
+    createTablePanel();
+    createMenberPanel();
+    layOut();
+    for (TSeatList *l : {lstvMenber, lstvLeft, lstvRight})
+        addMoveActions(l);
+    connectHandlers();
+    setTabOrders();
+}
 
-    // Table panel: slot, table name, the two sides one above the other.
+// Table panel: slot, table name, the two sides with their labels and buttons.
+void TFrmSetTblMan::createTablePanel()
+{
     pnlInput = new QWidget(Splitter1);
     pnlInput->setObjectName(QStringLiteral("pnlInput"));
     pnlInput->setMinimumWidth(192);
+    QLayout *slotControls = createSlotControls();
 
+    lstvLeft = makeList(NameLeft,
+                        QStringLiteral("テーブル一覧[左]|指定テーブル左側に印刷する一覧です。"
+                                       "　Ctrl+R:右へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"),
+                        pnlInput);
+    lstvRight = makeList(NameRight,
+                         QStringLiteral("テーブル一覧[右]|指定テーブル右側に印刷する一覧です。"
+                                        "　Ctrl+L:左へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"),
+                         pnlInput);
+    lblLeft = new QLabel(QStringLiteral("左"), pnlInput);
+    lblLeft->setObjectName(QStringLiteral("lblLeft"));
+    lblLeft->setBuddy(lstvLeft);
+    lblRight = new QLabel(QStringLiteral("右"), pnlInput);
+    lblRight->setObjectName(QStringLiteral("lblRight"));
+    lblRight->setBuddy(lstvRight);
+    bbtnLUp = makeArrow(QStringLiteral("bbtnLUp"), QStyle::SP_ArrowUp, QStringLiteral("順番上移動"), pnlInput);
+    bbtnLDown = makeArrow(QStringLiteral("bbtnLDown"), QStyle::SP_ArrowDown, QStringLiteral("順番下移動"), pnlInput);
+    bbtnRUp = makeArrow(QStringLiteral("bbtnRUp"), QStyle::SP_ArrowUp, QStringLiteral("順番上移動"), pnlInput);
+    bbtnRDown = makeArrow(QStringLiteral("bbtnRDown"), QStyle::SP_ArrowDown, QStringLiteral("順番下移動"), pnlInput);
+
+    // The two sides share the height below in equal halves, left on top;
+    // each side's label and buttons stay beside its list.
+    auto *tableLayout = new QVBoxLayout(pnlInput);
+    tableLayout->setContentsMargins(0, 0, 4, 0);
+    tableLayout->addLayout(slotControls);
+    tableLayout->addLayout(sideLayout(lblLeft, bbtnLUp, bbtnLDown, lstvLeft), 1);
+    tableLayout->addLayout(sideLayout(lblRight, bbtnRUp, bbtnRDown, lstvRight), 1);
+}
+
+// The tier and table combos and the table-name box, in a grid.
+QLayout *TFrmSetTblMan::createSlotControls()
+{
     auto *lblTbl = new QLabel(QStringLiteral("設定テーブル"), pnlInput);
     cmbRow = new QComboBox(pnlInput);
     cmbRow->setObjectName(QStringLiteral("cmbRow"));
@@ -182,65 +235,29 @@ TFrmSetTblMan::TFrmSetTblMan(QWidget *parent) : TFrmEditBase(tblManSettings(), p
     }
     setHint(cmbRow, QStringLiteral("設定席段数"));
     setHint(cmbCol, QStringLiteral("設定席列数"));
+    for (QComboBox *c : {cmbRow, cmbCol})
+        c->setProperty("Tag", 1);
     lblTbl->setBuddy(cmbRow);
 
     auto *lblTblNm = new QLabel(QStringLiteral("テーブル名"), pnlInput);
-    edtTblNm = new QLineEdit(pnlInput);
-    edtTblNm->setObjectName(QStringLiteral("edtTblNm"));
-    setHint(edtTblNm, QStringLiteral("テーブル名"));
-    ByteLimit::apply(edtTblNm, seat::TableNameBytes);
+    edtTblNm = parts::edit(QStringLiteral("edtTblNm"), QStringLiteral("テーブル名"), seat::TableNameBytes, pnlInput,
+                           parts::Reset::WithInputs);
     lblTblNm->setBuddy(edtTblNm);
-    for (QWidget *w : {static_cast<QWidget *>(cmbRow), static_cast<QWidget *>(cmbCol), static_cast<QWidget *>(edtTblNm)})
-        w->setProperty("Tag", 1);
 
-    lstvLeft = makeList(NameLeft,
-                        QStringLiteral("テーブル一覧[左]|指定テーブル左側に印刷する一覧です。"
-                                       "　Ctrl+R:右へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"),
-                        pnlInput);
-    lstvRight = makeList(NameRight,
-                         QStringLiteral("テーブル一覧[右]|指定テーブル右側に印刷する一覧です。"
-                                        "　Ctrl+L:左へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"),
-                         pnlInput);
-    auto *lblLeft = new QLabel(QStringLiteral("左"), pnlInput);
-    lblLeft->setObjectName(QStringLiteral("lblLeft"));
-    lblLeft->setBuddy(lstvLeft);
-    lblRight = new QLabel(QStringLiteral("右"), pnlInput);
-    lblRight->setObjectName(QStringLiteral("lblRight"));
-    lblRight->setBuddy(lstvRight);
-    bbtnLUp = makeArrow(QStringLiteral("bbtnLUp"), QStyle::SP_ArrowUp, QStringLiteral("順番上移動"), pnlInput);
-    bbtnLDown = makeArrow(QStringLiteral("bbtnLDown"), QStyle::SP_ArrowDown, QStringLiteral("順番下移動"), pnlInput);
-    bbtnRUp = makeArrow(QStringLiteral("bbtnRUp"), QStyle::SP_ArrowUp, QStringLiteral("順番上移動"), pnlInput);
-    bbtnRDown = makeArrow(QStringLiteral("bbtnRDown"), QStyle::SP_ArrowDown, QStringLiteral("順番下移動"), pnlInput);
+    auto *grid = new QGridLayout;
+    grid->addWidget(lblTbl, 0, 0);
+    grid->addWidget(cmbRow, 0, 1);
+    grid->addWidget(cmbCol, 0, 2);
+    grid->addWidget(lblTblNm, 1, 0);
+    grid->addWidget(edtTblNm, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    return grid;
+}
 
-    auto *slotRow = new QGridLayout;
-    slotRow->addWidget(lblTbl, 0, 0);
-    slotRow->addWidget(cmbRow, 0, 1);
-    slotRow->addWidget(cmbCol, 0, 2);
-    slotRow->addWidget(lblTblNm, 1, 0);
-    slotRow->addWidget(edtTblNm, 1, 1, 1, 2);
-    slotRow->setColumnStretch(1, 1);
-    slotRow->setColumnStretch(2, 1);
-
-    // The two sides share the height below in equal halves, left on top;
-    // each side's label and buttons stay beside its list.
-    auto side = [](QLabel *label, QPushButton *up, QPushButton *down, QTreeWidget *list) {
-        auto *buttons = new QVBoxLayout;
-        buttons->addWidget(label, 0, Qt::AlignHCenter);
-        buttons->addWidget(up);
-        buttons->addWidget(down);
-        buttons->addStretch(1);
-        auto *row = new QHBoxLayout;
-        row->addLayout(buttons);
-        row->addWidget(list, 1);
-        return row;
-    };
-    auto *tableLayout = new QVBoxLayout(pnlInput);
-    tableLayout->setContentsMargins(0, 0, 4, 0);
-    tableLayout->addLayout(slotRow);
-    tableLayout->addLayout(side(lblLeft, bbtnLUp, bbtnLDown, lstvLeft), 1);
-    tableLayout->addLayout(side(lblRight, bbtnRUp, bbtnRDown, lstvRight), 1);
-
-    // Unassigned panel.
+// Unassigned panel: its label over its list.
+void TFrmSetTblMan::createMenberPanel()
+{
     pnlInput2 = new QWidget(Splitter1);
     pnlInput2->setObjectName(QStringLiteral("pnlInput2"));
     lstvMenber = makeList(NameMenber, QStringLiteral("出席者一覧|出席者の一覧です。　Ctrl+L:左へ　Ctrl+R:右へ"), pnlInput2);
@@ -251,7 +268,11 @@ TFrmSetTblMan::TFrmSetTblMan(QWidget *parent) : TFrmEditBase(tblManSettings(), p
     menberLayout->setContentsMargins(4, 0, 0, 0);
     menberLayout->addWidget(lblMenber);
     menberLayout->addWidget(lstvMenber, 1);
+}
 
+// Splitter: table panel on the left, unassigned panel on the right.
+void TFrmSetTblMan::layOut()
+{
     Splitter1->addWidget(pnlInput);
     Splitter1->addWidget(pnlInput2);
     Splitter1->setStretchFactor(0, 1);
@@ -259,10 +280,10 @@ TFrmSetTblMan::TFrmSetTblMan(QWidget *parent) : TFrmEditBase(tblManSettings(), p
     auto *areaLayout = new QVBoxLayout(inputArea());
     areaLayout->setContentsMargins(0, 0, 0, 0);
     areaLayout->addWidget(Splitter1);
+}
 
-    for (TSeatList *l : {lstvMenber, lstvLeft, lstvRight})
-        addMoveActions(l);
-
+void TFrmSetTblMan::connectHandlers()
+{
     connect(cmbRow, &QComboBox::currentIndexChanged, this, [this] { cmbRowChange(cmbRow); });
     connect(cmbCol, &QComboBox::currentIndexChanged, this, [this] { cmbRowChange(cmbCol); });
     // Kept as typed, so the name is the slot's whichever way the box is left.
@@ -272,7 +293,10 @@ TFrmSetTblMan::TFrmSetTblMan(QWidget *parent) : TFrmEditBase(tblManSettings(), p
     connect(bbtnRUp, &QPushButton::clicked, this, [this] { bbtnLUpClick(bbtnRUp); });
     connect(bbtnLDown, &QPushButton::clicked, this, [this] { bbtnLDownClick(bbtnLDown); });
     connect(bbtnRDown, &QPushButton::clicked, this, [this] { bbtnLDownClick(bbtnRDown); });
+}
 
+void TFrmSetTblMan::setTabOrders()
+{
     setTabOrder(bbtnSet, cmbRow);
     setTabOrder(cmbRow, cmbCol);
     setTabOrder(cmbCol, edtTblNm);
@@ -452,9 +476,9 @@ void TFrmSetTblMan::loadInput(int n)
     edtTblNm->setModified(false);
 }
 
-QTreeWidgetItem *TFrmSetTblMan::makeItem(const seat::Record &r) const
+QTreeWidgetItem *TFrmSetTblMan::makeItem(const rec::Attendee &a) const
 {
-    auto *item = new QTreeWidgetItem(QStringList{r.name, r.kata1, r.kata2, QString::number(r.kjnNo)});
+    auto *item = new QTreeWidgetItem(QStringList{a.name, a.kata1, a.kata2, QString::number(a.kjnNo)});
     item->setTextAlignment(ColKata1, Qt::AlignCenter);
     item->setTextAlignment(ColKata2, Qt::AlignCenter);
     return item;

@@ -13,6 +13,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -51,21 +52,6 @@ public:
     // Columns of the three lists; Number (hidden) ties a row to its record.
     enum Column { ColName, ColKata1, ColKata2, ColNumber, ColumnCount };
 
-    QSplitter *Splitter1 = nullptr;
-    QWidget *pnlInput = nullptr;  // table panel: slot, name and both sides
-    QWidget *pnlInput2 = nullptr; // unassigned attendees
-    QComboBox *cmbRow = nullptr;
-    QComboBox *cmbCol = nullptr;
-    QLineEdit *edtTblNm = nullptr;
-    TSeatList *lstvLeft = nullptr;
-    TSeatList *lstvRight = nullptr;
-    TSeatList *lstvMenber = nullptr;
-    QLabel *lblRight = nullptr;
-    QPushButton *bbtnLUp = nullptr;
-    QPushButton *bbtnLDown = nullptr;
-    QPushButton *bbtnRUp = nullptr;
-    QPushButton *bbtnRDown = nullptr;
-
     // Tier or table chosen (either combo).
     void cmbRowChange(QComboBox *sender);
     // The name box's text becomes the name of the slot on show.
@@ -100,6 +86,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Build steps of the constructor.
+    void createTablePanel();
+    QLayout *createSlotControls();
+    void createMenberPanel();
+    void layOut();
+    void connectHandlers();
+    void setTabOrders();
+
     TSeatList *makeList(const QString &name, const QString &hint, QWidget *parent);
     void addMoveActions(TSeatList *list);
     TSeatList *listOf(seat::ListId id) const;
@@ -109,11 +103,27 @@ private:
     // Rows of the slot on show (step D) from the board.
     void showSlot(int row, int col);
     void fillList(TSeatList *list, const QList<int> &kjnNos);
-    QTreeWidgetItem *makeItem(const seat::Record &r) const;
+    QTreeWidgetItem *makeItem(const rec::Attendee &a) const;
     QString slotName() const;
     void moveInSide(QObject *sender, int delta);
     static QList<int> selectedPositions(const QTreeWidget *list);
     static void selectCurrentIfNone(QTreeWidget *list);
+
+    QSplitter *Splitter1 = nullptr;
+    QWidget *pnlInput = nullptr;  // table panel: slot, name and both sides
+    QWidget *pnlInput2 = nullptr; // unassigned attendees
+    QComboBox *cmbRow = nullptr;
+    QComboBox *cmbCol = nullptr;
+    QLineEdit *edtTblNm = nullptr;
+    TSeatList *lstvLeft = nullptr;
+    TSeatList *lstvRight = nullptr;
+    TSeatList *lstvMenber = nullptr;
+    QLabel *lblLeft = nullptr;
+    QLabel *lblRight = nullptr;
+    QPushButton *bbtnLUp = nullptr;
+    QPushButton *bbtnLDown = nullptr;
+    QPushButton *bbtnRUp = nullptr;
+    QPushButton *bbtnRDown = nullptr;
 
     seat::Layout m_layout;
     seat::NameGrid m_names;

@@ -180,14 +180,12 @@ TTblRow::TTblRow(TFrmSetTblPos *form, QWidget *parent) : QWidget(parent), m_form
 
 void TTblRow::updateMark()
 {
-    const int chosen = m_form->chosenTable();
-    TTblCell *left = chosen > 0 ? m_form->img(chosen) : nullptr;
-    TTblCell *right = chosen > 0 ? m_form->img(chosen + 1) : nullptr;
-    if (!hasFocus() || !left || !right) {
+    const QRect chosen = m_form->chosenRect();
+    if (!hasFocus() || chosen.isEmpty()) {
         m_mark->hide();
         return;
     }
-    m_mark->setGeometry(left->geometry().united(right->geometry()));
+    m_mark->setGeometry(chosen);
     m_mark->raise();
     m_mark->show();
 }
@@ -230,7 +228,23 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
     setHint(bbtnClose, QStringLiteral("終了します。"));
 
     pnlSeki = inputArea();
+    createTierChoice();
+    createTierRow();
+    createOverviewFrame();
+    layOut();
 
+    setTabOrder(cmbRow, pnlTier);
+    setTabOrder(pnlTier, bbtnExecute);
+    setTabOrder(bbtnExecute, bbtnClose);
+
+    // Both rows of buttons take their room before the size is fixed.
+    bbtnExecute->setVisible(true);
+    bbtnCancel->setVisible(true);
+    setFixedSize(sizeHint());
+}
+
+void TFrmSetTblPos::createTierChoice()
+{
     cmbRow = new QComboBox(pnlSeki);
     cmbRow->setObjectName(QStringLiteral("cmbRow"));
     cmbRow->setEditable(false);
@@ -240,10 +254,11 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
     cmbRow->setMinimumWidth(90);
     setHint(cmbRow, QStringLiteral("席段数"));
     connect(cmbRow, &QComboBox::currentIndexChanged, this, [this] { cmbRowChange(); });
-    auto *lblRow = new QLabel(QStringLiteral("設　定　段"), pnlSeki);
-    lblRow->setObjectName(QStringLiteral("lblRow"));
-    lblRow->setBuddy(cmbRow);
+}
 
+// The shown tier's twenty cells in a row that takes the keyboard.
+void TFrmSetTblPos::createTierRow()
+{
     pnlTier = new TTblRow(this, pnlSeki);
     pnlTier->setObjectName(QStringLiteral("pnlTier"));
     setHint(pnlTier, QStringLiteral("←→でテーブルを選び、Ctrl＋←→で移動します。"));
@@ -259,11 +274,12 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
     }
 
     // For keyboard users, who never see the cells' hint.
-    auto *lblKeys = new QLabel(QStringLiteral("キーボード：←→でテーブルを選び、Ctrl＋←→で移動します。"), pnlSeki);
+    lblKeys = new QLabel(QStringLiteral("キーボード：←→でテーブルを選び、Ctrl＋←→で移動します。"), pnlSeki);
     lblKeys->setObjectName(QStringLiteral("lblKeys"));
+}
 
-    auto *lblImg = new QLabel(QStringLiteral("全体イメージ"), pnlSeki);
-    lblImg->setObjectName(QStringLiteral("lblImg"));
+void TFrmSetTblPos::createOverviewFrame()
+{
     auto *imgFrame = new QFrame(pnlSeki);
     imgFrame->setFrameShape(QFrame::StyledPanel);
     pnlImg = imgFrame;
@@ -271,6 +287,16 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
     // Room for five tiers, so the window keeps its size whatever is loaded.
     pnlImg->setFixedSize(OverviewCellSize.width() * CellCount + 2 * OverviewMargin,
                          OverviewCellSize.height() * rec::MaxTiers + 2 * OverviewMargin);
+}
+
+// The tier choice, the row and its key help, then the overview below.
+void TFrmSetTblPos::layOut()
+{
+    auto *lblRow = new QLabel(QStringLiteral("設　定　段"), pnlSeki);
+    lblRow->setObjectName(QStringLiteral("lblRow"));
+    lblRow->setBuddy(cmbRow);
+    auto *lblImg = new QLabel(QStringLiteral("全体イメージ"), pnlSeki);
+    lblImg->setObjectName(QStringLiteral("lblImg"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblRow);
@@ -287,15 +313,6 @@ TFrmSetTblPos::TFrmSetTblPos(QWidget *parent) : TFrmEditBase(tblPosSettings(), p
     layout->addSpacing(6);
     layout->addWidget(lblImg);
     layout->addLayout(overview);
-
-    setTabOrder(cmbRow, pnlTier);
-    setTabOrder(pnlTier, bbtnExecute);
-    setTabOrder(bbtnExecute, bbtnClose);
-
-    // Both rows of buttons take their room before the size is fixed.
-    bbtnExecute->setVisible(true);
-    bbtnCancel->setVisible(true);
-    setFixedSize(sizeHint());
 }
 
 TFrmSetTblPos::~TFrmSetTblPos()
@@ -309,6 +326,13 @@ TFrmSetTblPos::~TFrmSetTblPos()
 }
 
 TTblCell *TFrmSetTblPos::img(int n) const { return n >= 1 && n <= CellCount ? m_img[size_t(n - 1)] : nullptr; }
+
+QRect TFrmSetTblPos::chosenRect() const
+{
+    const TTblCell *left = m_chosen > 0 ? img(m_chosen) : nullptr;
+    const TTblCell *right = m_chosen > 0 ? img(m_chosen + 1) : nullptr;
+    return left && right ? left->geometry().united(right->geometry()) : QRect();
+}
 
 int TFrmSetTblPos::tablesOfTier(int tier) const
 {

@@ -8,12 +8,14 @@
 #include "forms/TablePositionRules.h"
 
 #include <QList>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class TFrmSetTblPos;
 
 // One picture cell: a cell of the shown tier (img1..img20, draggable) or of
@@ -76,14 +78,6 @@ public:
     explicit TFrmSetTblPos(QWidget *parent = nullptr);
     ~TFrmSetTblPos() override;
 
-    QWidget *pnlSeki = nullptr;
-    QComboBox *cmbRow = nullptr;
-    TTblRow *pnlTier = nullptr; // holds img1..img20
-    QWidget *pnlImg = nullptr;  // the overview
-
-    // Cell n (1..20) of the shown tier: img1..img20.
-    TTblCell *img(int n) const;
-
     void cmbRowChange();
     // Drag over a cell: whether `source` may be dropped on `target`. A source
     // that is not one of img1..img20 is refused.
@@ -104,6 +98,8 @@ public:
 
     // Keyboard choice: the left cell of the chosen table, 0 when none.
     int chosenTable() const { return m_chosen; }
+    // Where the chosen table's two cells are in the row; empty when none.
+    QRect chosenRect() const;
     // Chooses the next table in `direction` (-1, +1), or moves the chosen
     // one there under the drag rules.
     void chooseTable(int direction);
@@ -119,6 +115,14 @@ protected:
     void bbtnExecuteClick() override;
 
 private:
+    // Build steps of the constructor.
+    void createTierChoice();
+    void createTierRow();
+    void createOverviewFrame();
+    void layOut();
+
+    // Cell n (1..20) of the shown tier: img1..img20.
+    TTblCell *img(int n) const;
     int cellNumber(const QObject *o) const;
     void showTier(int tier);
     void showCells();
@@ -128,6 +132,11 @@ private:
     void drawOverview();
     QList<rec::TablePosition> allPositions() const;
 
+    QWidget *pnlSeki = nullptr;
+    QComboBox *cmbRow = nullptr;
+    TTblRow *pnlTier = nullptr; // holds img1..img20
+    QLabel *lblKeys = nullptr;
+    QWidget *pnlImg = nullptr;  // the overview
     std::array<TTblCell *, CellCount> m_img{};
     tblpos::Cells m_cells{};
     QList<TTblCell *> m_overview; // tier by tier, 20 cells each

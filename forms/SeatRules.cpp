@@ -8,27 +8,21 @@
 
 namespace seat {
 
-Record fromAttendee(const rec::Attendee &a)
+rec::Attendee cutForList(rec::Attendee a)
 {
-    Record r;
-    r.kjnNo = a.kjnNo;
-    r.sortNo = a.sortNo;
-    r.tblRow = a.tblRow;
-    r.tblCol = a.tblCol;
-    r.tblRl = a.tblRl;
-    r.kata1 = text::sjisCut(a.kata1, TextBytes);
-    r.kata2 = text::sjisCut(a.kata2, TextBytes);
-    r.name = text::sjisCut(a.name, TextBytes);
-    return r;
+    a.kata1 = text::sjisCut(a.kata1, TextBytes);
+    a.kata2 = text::sjisCut(a.kata2, TextBytes);
+    a.name = text::sjisCut(a.name, TextBytes);
+    return a;
 }
 
-QList<Record> seatList(const QList<rec::Attendee> &attendees)
+QList<rec::Attendee> seatList(const QList<rec::Attendee> &attendees)
 {
-    QList<Record> list;
+    QList<rec::Attendee> list;
     list.reserve(attendees.size());
     for (const rec::Attendee &a : attendees)
-        list.append(fromAttendee(a));
-    std::stable_sort(list.begin(), list.end(), [](const Record &x, const Record &y) {
+        list.append(cutForList(a));
+    std::stable_sort(list.begin(), list.end(), [](const rec::Attendee &x, const rec::Attendee &y) {
         return std::tie(x.tblRow, x.tblCol, x.tblRl, x.sortNo) < std::tie(y.tblRow, y.tblCol, y.tblRl, y.sortNo);
     });
     return list;
@@ -51,19 +45,19 @@ Layout layoutOf(const rec::Reception &r)
     return l;
 }
 
-const Record *Board::find(int kjnNo) const
+const rec::Attendee *Board::find(int kjnNo) const
 {
     const auto it = index.constFind(kjnNo);
     return it == index.constEnd() ? nullptr : &seats[*it];
 }
 
-Record *Board::find(int kjnNo)
+rec::Attendee *Board::find(int kjnNo)
 {
     const auto it = index.constFind(kjnNo);
     return it == index.constEnd() ? nullptr : &seats[*it];
 }
 
-Board makeBoard(QList<Record> seats)
+Board makeBoard(QList<rec::Attendee> seats)
 {
     Board b;
     b.seats = std::move(seats);
@@ -100,7 +94,7 @@ void showSlot(Board &b, int row, int col)
     b.col = col;
     for (QList<int> &l : b.lists)
         l.clear();
-    for (const Record &r : b.seats) {
+    for (const rec::Attendee &r : b.seats) {
         if (b.find(r.kjnNo) != &r)
             continue; // a repeated number has no row of its own
         if (r.tblRow == 0 && r.tblCol == 0)
@@ -116,7 +110,7 @@ void renumber(Board &b, ListId list)
 {
     const QList<int> &rows = b.lists[list];
     for (qsizetype p = 0; p < rows.size(); ++p) {
-        Record *r = b.find(rows[p]);
+        rec::Attendee *r = b.find(rows[p]);
         if (!r)
             continue;
         if (list == Menber) {
@@ -157,8 +151,8 @@ int moveInSide(Board &b, ListId side, int position, int delta)
     if (to < 0 || to >= rows.size())
         return -1;
     rows.swapItemsAt(position, to);
-    Record *a = b.find(rows[position]);
-    Record *c = b.find(rows[to]);
+    rec::Attendee *a = b.find(rows[position]);
+    rec::Attendee *c = b.find(rows[to]);
     if (a->sortNo != c->sortNo)
         std::swap(a->sortNo, c->sortNo);
     else
@@ -194,11 +188,11 @@ QList<rec::TableName> namesToStore(const NameGrid &names, const Layout &layout)
     return out;
 }
 
-QList<rec::Seat> seatsToStore(const QList<Record> &seats)
+QList<rec::Seat> seatsToStore(const QList<rec::Attendee> &seats)
 {
     QList<rec::Seat> out;
     out.reserve(seats.size());
-    for (const Record &r : seats)
+    for (const rec::Attendee &r : seats)
         out.append({r.kjnNo, r.tblRow, r.tblCol, r.tblRl, r.sortNo});
     return out;
 }

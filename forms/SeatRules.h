@@ -16,22 +16,14 @@ namespace seat {
 constexpr int TextBytes = 30;     // title lines and name as the lists show them
 constexpr int TableNameBytes = 6; // what the table-name box takes
 
-// One attendee of the seat list. Only the seat fields ever change.
-struct Record
-{
-    int kjnNo = 0;
-    int sortNo = 0;
-    int tblRow = 0;
-    int tblCol = 0;
-    int tblRl = 0;
-    QString kata1, kata2, name; // cut to TextBytes
-};
-
-// A loaded attendee: texts cut to 30 bytes, never splitting a character.
-Record fromAttendee(const rec::Attendee &a);
+// A loaded attendee as the lists show him: title lines and name cut to
+// TextBytes, never splitting a character. Only his seat fields ever change
+// afterwards.
+rec::Attendee cutForList(rec::Attendee a);
 // The seat list of a reception's attendees (given in attendee-number
-// order): ordered by tier, table, side and SORTNO, ties by attendee number.
-QList<Record> seatList(const QList<rec::Attendee> &attendees);
+// order), cut for the lists: ordered by tier, table, side and SORTNO, ties by
+// attendee number.
+QList<rec::Attendee> seatList(const QList<rec::Attendee> &attendees);
 
 // The three lists of the form, by what they hold.
 enum ListId { Menber = 0, Left = 1, Right = 2 };
@@ -52,19 +44,19 @@ Layout layoutOf(const rec::Reception &r);
 // attendee numbers of the three lists, top to bottom.
 struct Board
 {
-    QList<Record> seats;
+    QList<rec::Attendee> seats;
     QHash<int, qsizetype> index; // attendee number -> place in `seats`
     int row = 0;                 // slot on show, 1-based; 0 = none
     int col = 0;
     std::array<QList<int>, ListCount> lists;
 
-    const Record *find(int kjnNo) const;
-    Record *find(int kjnNo);
+    const rec::Attendee *find(int kjnNo) const;
+    rec::Attendee *find(int kjnNo);
     bool hasSlot() const { return row > 0 && col > 0; }
 };
 
 // A board over `seats` (load order kept), nothing on show.
-Board makeBoard(QList<Record> seats);
+Board makeBoard(QList<rec::Attendee> seats);
 
 // Shows slot (row, col): the unassigned list gets every unseated attendee in
 // seat-list order, the sides the attendees of that slot ordered by SORTNO.
@@ -96,7 +88,7 @@ NameGrid nameGrid(const QList<rec::TableName> &stored);
 // What the update stores: trimmed, non-blank names of the slots in the
 // layout; the seat of every attendee, in seat-list order.
 QList<rec::TableName> namesToStore(const NameGrid &names, const Layout &layout);
-QList<rec::Seat> seatsToStore(const QList<Record> &seats);
+QList<rec::Seat> seatsToStore(const QList<rec::Attendee> &seats);
 
 // Items of the tier and table combos: "1 段" .. / "1 列" ..
 QStringList tierItems(int tiers);

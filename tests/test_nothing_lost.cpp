@@ -4,6 +4,7 @@
 // database end in a message naming the cause.
 #include "store/DataFolder.h"
 #include "support/Fixture.h"
+#include "support/Controls.h"
 #include "forms/FrmDefaultU.h"
 #include "forms/FrmInpMenberU.h"
 #include "app/FrmMenuU.h"
@@ -353,8 +354,8 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         {"attendees",
          [this] {
              auto f = editForm<TFrmSetMenber>(5);
-             type(f->edtName, QStringLiteral("新しい 四郎"));
-             f->bbtnIns->click();
+             type(control<QLineEdit>(f.get(), "edtName"), QStringLiteral("新しい 四郎"));
+             control<QPushButton>(f.get(), "bbtnIns")->click();
              return f;
          },
          click(&TFrmSetMenber::bbtnExecute), {true, false},
@@ -366,10 +367,11 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         {"table assignment",
          [this] {
              auto f = editForm<TFrmSetTblMan>(5);
-             f->lstvMenber->clearSelection();
-             f->lstvMenber->topLevelItem(0)->setSelected(true);
-             f->lstvMenberDragDrop(f->lstvRight, f->lstvMenber);
-             type(f->edtTblNm, QStringLiteral("梅"));
+             auto *lstvMenber = control<TSeatList>(f.get(), "lstvMenber");
+             lstvMenber->clearSelection();
+             lstvMenber->topLevelItem(0)->setSelected(true);
+             f->lstvMenberDragDrop(control<TSeatList>(f.get(), "lstvRight"), lstvMenber);
+             type(control<QLineEdit>(f.get(), "edtTblNm"), QStringLiteral("梅"));
              return f;
          },
          click(&TFrmSetTblMan::bbtnExecute), {true, false},
@@ -377,10 +379,12 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         {"table positions",
          [this] {
              auto f = editForm<TFrmSetTblPos>(5);
-             const bool moved = f->img1DragOver(f->img(4), f->img(2));
+             TTblCell *img2 = control<TTblCell>(f.get(), "img2");
+             TTblCell *img4 = control<TTblCell>(f.get(), "img4");
+             const bool moved = f->img1DragOver(img4, img2);
              EXPECT_TRUE(moved);
              if (moved)
-                 f->img1DragDrop(f->img(4), f->img(2));
+                 f->img1DragDrop(img4, img2);
              return f;
          },
          click(&TFrmSetTblPos::bbtnExecute), {true, false},
@@ -413,10 +417,10 @@ TEST_F(NothingLost, FullDiskIsSaidAndLosesNothing)
     // Enough text to need pages the database does not have yet.
     const QString title = QString(QStringLiteral("肩書")).repeated(7);
     for (int i = 0; i < 60; ++i) {
-        type(f->edtKata1, title);
-        type(f->edtKata2, title);
-        type(f->edtName, QStringLiteral("出席者 %1 番目のお客様").arg(i));
-        f->bbtnIns->click();
+        type(control<QLineEdit>(f.get(), "edtKata1"), title);
+        type(control<QLineEdit>(f.get(), "edtKata2"), title);
+        type(control<QLineEdit>(f.get(), "edtName"), QStringLiteral("出席者 %1 番目のお客様").arg(i));
+        control<QPushButton>(f.get(), "bbtnIns")->click();
     }
     exec(QStringLiteral("PRAGMA max_page_count = %1").arg(scalar(QStringLiteral("PRAGMA page_count")).toInt()));
     scripted().clear();

@@ -4,6 +4,7 @@
 // tool bar.
 #include "chart/DrawChart.h"
 #include "support/Fixture.h"
+#include "support/Controls.h"
 #include "forms/FrmDefaultU.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
@@ -243,13 +244,15 @@ TEST_F(PolishTest, AttendeeListFitsBesideItsScrollBarAtTheMinimumSize)
     f.nedtKanriNo->setValue(1);
     QTest::mouseClick(f.bbtnSet, Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_EQ(f.lstvMenber->topLevelItemCount(), 60);
+    QTreeWidget *lstvMenber = control<QTreeWidget>(&f, "lstvMenber");
+    QComboBox *cmbKeisho = control<QComboBox>(&f, "cmbKeisho");
+    ASSERT_EQ(lstvMenber->topLevelItemCount(), 60);
     EXPECT_EQ(f.size(), QSize(760, 540));
     // The scroll bar is laid out after the rows.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.lstvMenber->verticalScrollBar()->isVisible(); }, 2000));
-    EXPECT_FALSE(f.lstvMenber->horizontalScrollBar()->isVisible());
-    const QHeaderView *header = f.lstvMenber->header();
-    const int room = f.lstvMenber->viewport()->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lstvMenber->verticalScrollBar()->isVisible(); }, 2000));
+    EXPECT_FALSE(lstvMenber->horizontalScrollBar()->isVisible());
+    const QHeaderView *header = lstvMenber->header();
+    const int room = lstvMenber->viewport()->width();
     for (int c = 0; c < menber::SortNo; ++c) {
         SCOPED_TRACE(c);
         EXPECT_GT(header->sectionSize(c), 0);
@@ -258,19 +261,19 @@ TEST_F(PolishTest, AttendeeListFitsBesideItsScrollBarAtTheMinimumSize)
 
     // The honorific list shows its items whole: every row is taller than the
     // glyphs it draws, and the list is as wide as its longest item.
-    f.cmbKeisho->showPopup();
+    cmbKeisho->showPopup();
     QApplication::processEvents();
-    QAbstractItemView *view = f.cmbKeisho->view();
+    QAbstractItemView *view = cmbKeisho->view();
     ASSERT_TRUE(view->isVisible());
     const QFontMetrics fm(view->font());
-    for (int r = 0; r < f.cmbKeisho->count(); ++r) {
-        const QString item = f.cmbKeisho->itemText(r);
+    for (int r = 0; r < cmbKeisho->count(); ++r) {
+        const QString item = cmbKeisho->itemText(r);
         const QRect row = view->visualRect(view->model()->index(r, 0));
         EXPECT_GT(row.height(), fm.boundingRect(item).height() + 2) << item.toStdString();
         EXPECT_GE(view->viewport()->width(), fm.horizontalAdvance(item)) << item.toStdString();
         EXPECT_TRUE(view->viewport()->rect().contains(row)) << item.toStdString();
     }
-    f.cmbKeisho->hidePopup();
+    cmbKeisho->hidePopup();
 }
 
 // --- 5. the track bars say their value ---
@@ -424,13 +427,13 @@ TEST_F(PdfSaveTest, StartsInDocumentsThenWhereTheLastSaveWent)
         // First save: the documents folder and the reception's name.
         const QString target = QDir(elsewhere).filePath(QStringLiteral("山田_佐藤_席次表.pdf"));
         scripted().files = {target};
-        f.actSavePdf->trigger();
+        control<QAction>(&f, "actSavePdf")->trigger();
         EXPECT_EQ(scripted().saveStarts, QStringList{QDir(documents).filePath(QStringLiteral("山田_佐藤_席次表.pdf"))});
         ASSERT_TRUE(QFile::exists(target));
         EXPECT_TRUE(scripted().texts(QStringLiteral("error")).isEmpty());
         EXPECT_EQ(f.savedText(), QStringLiteral("保存しました: ") + QDir::toNativeSeparators(target));
-        EXPECT_TRUE(f.lblSaved->isVisible());
-        EXPECT_EQ(f.lblSaved->toolTip(), f.savedText());
+        EXPECT_TRUE(control<QLabel>(&f, "lblSaved")->isVisible());
+        EXPECT_EQ(control<QLabel>(&f, "lblSaved")->toolTip(), f.savedText());
 
         // A failed save keeps its error box and the folder of the last good one.
         scripted().files = {tmp.filePath(QStringLiteral("no/such/folder/x.pdf"))};
@@ -476,18 +479,21 @@ TEST_F(PdfSaveTest, ToolBarKeepsItsButtonsForASinglePage)
         f->show();
     }
     QApplication::processEvents();
-    for (QAction *a : {one.actFirst, one.actPrev, one.actNext, one.actLast}) {
+    QToolBar *oneBar = control<QToolBar>(&one, "toolBar");
+    QToolBar *manyBar = control<QToolBar>(&many, "toolBar");
+    for (const char *name : {"actFirst", "actPrev", "actNext", "actLast"}) {
+        QAction *a = control<QAction>(&one, name);
         SCOPED_TRACE(a->text().toStdString());
-        QWidget *button = one.toolBar->widgetForAction(a);
+        QWidget *button = oneBar->widgetForAction(a);
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isVisible());
         EXPECT_FALSE(a->isEnabled());
-        EXPECT_EQ(button->geometry(), many.toolBar->widgetForAction(many.findChild<QAction *>(a->objectName()))->geometry());
+        EXPECT_EQ(button->geometry(), manyBar->widgetForAction(many.findChild<QAction *>(a->objectName()))->geometry());
     }
-    EXPECT_EQ(one.toolBar->widgetForAction(one.actClose)->geometry(),
-              many.toolBar->widgetForAction(many.actClose)->geometry());
-    EXPECT_TRUE(one.actClose->isEnabled());
-    EXPECT_TRUE(many.actNext->isEnabled());
+    EXPECT_EQ(oneBar->widgetForAction(control<QAction>(&one, "actClose"))->geometry(),
+              manyBar->widgetForAction(control<QAction>(&many, "actClose"))->geometry());
+    EXPECT_TRUE(control<QAction>(&one, "actClose")->isEnabled());
+    EXPECT_TRUE(control<QAction>(&many, "actNext")->isEnabled());
 }
 
 } // namespace

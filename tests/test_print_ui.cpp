@@ -1,6 +1,7 @@
 // The printer setup dialog and the preview window, driven without blocking.
 #include "print/ui/PrintDialogs.h"
 #include "print/ui/PrinterSetupDialog.h"
+#include "support/Controls.h"
 #include "support/TestEnv.h"
 #include "print/TplPrev.h"
 #include "print/ui/TplPrevForm.h"
@@ -17,6 +18,23 @@
 #include <QTimer>
 
 namespace {
+
+// The printer dialog's controls, found by their design names.
+struct PrinterUi
+{
+    explicit PrinterUi(const PrinterSetupDialog &d)
+        : cmbPrinter(control<QComboBox>(&d, "cmbPrinter")), cmbPaper(control<QComboBox>(&d, "cmbPaper")),
+          rdoPortrait(control<QRadioButton>(&d, "rdoPortrait")),
+          rdoLandscape(control<QRadioButton>(&d, "rdoLandscape")), bbtnOK(control<QPushButton>(&d, "bbtnOK")), bbtnCancel(control<QPushButton>(&d, "bbtnCancel"))
+    {
+    }
+    QComboBox *cmbPrinter, *cmbPaper;
+    QRadioButton *rdoPortrait, *rdoLandscape;
+    QPushButton *bbtnOK, *bbtnCancel;
+};
+
+// The preview window's tool bar action of that name.
+QAction *action(const TplPrevForm &f, const char *name) { return control<QAction>(&f, name); }
 
 class PrintUiTest : public KivoraTest
 {
@@ -67,12 +85,13 @@ TEST_F(PrintUiTest, PrinterDialogFillsTheChoice)
     in.paperName = QStringLiteral("A4");
     PrinterSetupDialog dlg(in);
     dlg.show();
-    EXPECT_EQ(dlg.cmbPrinter->currentText(), TplSetPrinter::PdfPrinterName);
-    EXPECT_EQ(dlg.cmbPaper->currentText(), QStringLiteral("A4"));
-    EXPECT_TRUE(dlg.rdoPortrait->isChecked());
-    dlg.cmbPaper->setCurrentText(QStringLiteral("A3"));
-    QTest::mouseClick(dlg.rdoLandscape, Qt::LeftButton);
-    QTest::mouseClick(dlg.bbtnOK, Qt::LeftButton);
+    const PrinterUi ui(dlg);
+    EXPECT_EQ(ui.cmbPrinter->currentText(), TplSetPrinter::PdfPrinterName);
+    EXPECT_EQ(ui.cmbPaper->currentText(), QStringLiteral("A4"));
+    EXPECT_TRUE(ui.rdoPortrait->isChecked());
+    ui.cmbPaper->setCurrentText(QStringLiteral("A3"));
+    QTest::mouseClick(ui.rdoLandscape, Qt::LeftButton);
+    QTest::mouseClick(ui.bbtnOK, Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     const PrinterSetupChoice out = dlg.choice();
     EXPECT_EQ(out.printerName, TplSetPrinter::PdfPrinterName);
@@ -84,16 +103,18 @@ TEST_F(PrintUiTest, PrinterDialogFillsTheChoice)
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<PrinterSetupDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        d->rdoLandscape->setChecked(true);
-        QTest::mouseClick(d->bbtnCancel, Qt::LeftButton);
+        const PrinterUi ui(*d);
+        ui.rdoLandscape->setChecked(true);
+        QTest::mouseClick(ui.bbtnCancel, Qt::LeftButton);
     });
     EXPECT_FALSE(execPrinterSetupDialog(nullptr, c));
     EXPECT_FALSE(c.landscape);
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<PrinterSetupDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        d->rdoLandscape->setChecked(true);
-        QTest::mouseClick(d->bbtnOK, Qt::LeftButton);
+        const PrinterUi ui(*d);
+        ui.rdoLandscape->setChecked(true);
+        QTest::mouseClick(ui.bbtnOK, Qt::LeftButton);
     });
     EXPECT_TRUE(execPrinterSetupDialog(nullptr, c));
     EXPECT_TRUE(c.landscape);
@@ -110,9 +131,9 @@ TEST_F(PrintUiTest, PreviewOpensMaximisedWithTheCallersTitle)
         EXPECT_EQ(f->windowTitle(), QStringLiteral("席次表印刷"));
         EXPECT_TRUE(f->windowState() & Qt::WindowMaximized);
         EXPECT_EQ(f->zoomMode(), TplPrevForm::ZoomMode::WholePage);
-        EXPECT_TRUE(f->actNext->isVisible()) << "one page: the page buttons stay in place";
-        EXPECT_FALSE(f->actNext->isEnabled()) << "one page: nowhere to go";
-        f->actClose->trigger();
+        EXPECT_TRUE(action(*f, "actNext")->isVisible()) << "one page: the page buttons stay in place";
+        EXPECT_FALSE(action(*f, "actNext")->isEnabled()) << "one page: nowhere to go";
+        action(*f, "actClose")->trigger();
     });
     execPreviewWindow(nullptr, doc, &printer, QStringLiteral("席次表印刷"));
     EXPECT_TRUE(seen);
@@ -126,52 +147,53 @@ TEST_F(PrintUiTest, ZoomAndPagesWithoutExec)
     f.show();
     QApplication::processEvents();
     const QWidget *viewport = f.findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
+    PreviewPageWidget *pageView = control<PreviewPageWidget>(&f, "pageView");
 
     // Whole page first: the sheet fits the view both ways.
     EXPECT_EQ(f.zoomMode(), TplPrevForm::ZoomMode::WholePage);
-    EXPECT_LE(f.pageView->sizeHint().height(), viewport->height());
-    EXPECT_LE(f.pageView->sizeHint().width(), viewport->width());
-    EXPECT_GE(f.pageView->sizeHint().height(), viewport->height() - 40);
+    EXPECT_LE(pageView->sizeHint().height(), viewport->height());
+    EXPECT_LE(pageView->sizeHint().width(), viewport->width());
+    EXPECT_GE(pageView->sizeHint().height(), viewport->height() - 40);
     const double whole = f.zoom();
 
-    f.actZoomIn->trigger();
+    action(f, "actZoomIn")->trigger();
     EXPECT_EQ(f.zoomMode(), TplPrevForm::ZoomMode::Fixed);
     EXPECT_NEAR(f.zoom(), whole * 1.25, 1e-9);
     EXPECT_EQ(f.zoomText(), QStringLiteral("倍率 %1%").arg(qRound(whole * 125)));
-    f.actZoomOut->trigger();
-    f.actZoomOut->trigger();
+    action(f, "actZoomOut")->trigger();
+    action(f, "actZoomOut")->trigger();
     EXPECT_NEAR(f.zoom(), whole / 1.25, 1e-9);
     for (int i = 0; i < 40; ++i)
         f.zoomOut();
     EXPECT_DOUBLE_EQ(f.zoom(), TplPrevForm::MinZoom);
-    EXPECT_FALSE(f.actZoomOut->isEnabled());
+    EXPECT_FALSE(action(f, "actZoomOut")->isEnabled());
 
-    f.actPageWidth->trigger();
+    action(f, "actPageWidth")->trigger();
     EXPECT_GT(f.zoom(), whole);
-    EXPECT_LE(f.pageView->width(), viewport->width());
-    EXPECT_GE(f.pageView->width(), viewport->width() - 40);
-    f.actWholePage->trigger();
+    EXPECT_LE(pageView->width(), viewport->width());
+    EXPECT_GE(pageView->width(), viewport->width() - 40);
+    action(f, "actWholePage")->trigger();
     EXPECT_NEAR(f.zoom(), whole, 1e-9);
 
-    EXPECT_TRUE(f.actNext->isVisible());
+    EXPECT_TRUE(action(f, "actNext")->isVisible());
     EXPECT_EQ(f.pageText(), QStringLiteral("1 / 3 ページ"));
-    EXPECT_FALSE(f.actPrev->isEnabled());
-    f.actNext->trigger();
+    EXPECT_FALSE(action(f, "actPrev")->isEnabled());
+    action(f, "actNext")->trigger();
     EXPECT_EQ(f.currentPage(), 1);
-    f.actLast->trigger();
+    action(f, "actLast")->trigger();
     EXPECT_EQ(f.pageText(), QStringLiteral("3 / 3 ページ"));
-    EXPECT_FALSE(f.actNext->isEnabled());
+    EXPECT_FALSE(action(f, "actNext")->isEnabled());
     f.nextPage();
     EXPECT_EQ(f.currentPage(), 2);
-    f.actFirst->trigger();
+    action(f, "actFirst")->trigger();
     EXPECT_EQ(f.currentPage(), 0);
 
     // The page widget paints the recording: the dense block is dark, the
     // sheet around it white.
     f.setZoom(0.5);
     QApplication::processEvents();
-    const QImage shot = f.pageView->grab().toImage();
-    const double s = f.pageView->scale();
+    const QImage shot = pageView->grab().toImage();
+    const double s = pageView->scale();
     const int m = PreviewPageWidget::Margin;
     EXPECT_LT(qGray(shot.pixel(m + int(1050 * s), m + int(1200 * s))), 100);
     EXPECT_GT(qGray(shot.pixel(m + int(300 * s), m + int(2000 * s))), 250);
@@ -187,7 +209,7 @@ TEST_F(PrintUiTest, PrintOnThePdfPrinterAsksForAFile)
 
     const QString out = dir.filePath(QStringLiteral("chart"));
     scripted().files = {out};
-    f.actPrint->trigger();
+    action(f, "actPrint")->trigger();
     EXPECT_EQ(head(out + QStringLiteral(".pdf")), QByteArray("%PDF"));
     EXPECT_TRUE(scripted().texts("error").isEmpty());
 }
@@ -198,7 +220,7 @@ TEST_F(PrintUiTest, SavePdfOnAnyPrinterAndReportsFailure)
     TplPrevForm f(doc, nullptr, QStringLiteral("席次表印刷"));
     const QString out = dir.filePath(QStringLiteral("席次表.PDF"));
     scripted().files = {out};
-    f.actSavePdf->trigger();
+    action(f, "actSavePdf")->trigger();
     EXPECT_EQ(head(out), QByteArray("%PDF"));
     EXPECT_EQ(scripted().texts("save"), QStringList{QStringLiteral("PDF保存 | PDFファイル (*.pdf)")});
 
@@ -222,7 +244,7 @@ TEST_F(PrintUiTest, DocumentWithoutPagesShowsAndPrintsNothing)
     f.fitPageWidth();
     EXPECT_EQ(f.pageText(), QStringLiteral("0 / 0 ページ"));
     QApplication::processEvents();
-    (void)f.pageView->grab();
+    (void)control<PreviewPageWidget>(&f, "pageView")->grab();
     const QString out = dir.filePath(QStringLiteral("empty.pdf"));
     scripted().files = {out};
     EXPECT_FALSE(f.savePdfFile());

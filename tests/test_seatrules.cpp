@@ -8,23 +8,23 @@
 namespace {
 
 // kjnNo, row, col, side, sortNo.
-seat::Record at(int kjn, int row, int col, int rl, int sort)
+rec::Attendee at(int kjn, int row, int col, int rl, int sort)
 {
-    seat::Record r;
-    r.kjnNo = kjn;
-    r.tblRow = row;
-    r.tblCol = col;
-    r.tblRl = rl;
-    r.sortNo = sort;
-    r.name = QStringLiteral("出席者%1").arg(kjn);
-    return r;
+    rec::Attendee a;
+    a.kjnNo = kjn;
+    a.tblRow = row;
+    a.tblCol = col;
+    a.tblRl = rl;
+    a.sortNo = sort;
+    a.name = QStringLiteral("出席者%1").arg(kjn);
+    return a;
 }
 
 // Every record as "kjn:row/col/rl/sort", in seat-list order.
 QStringList seats(const seat::Board &b)
 {
     QStringList out;
-    for (const seat::Record &r : b.seats)
+    for (const rec::Attendee &r : b.seats)
         out << QStringLiteral("%1:%2/%3/%4/%5").arg(r.kjnNo).arg(r.tblRow).arg(r.tblCol).arg(r.tblRl).arg(r.sortNo);
     return out;
 }
@@ -227,7 +227,7 @@ TEST(SeatRules, LoadedTextsAreCutToThirtyBytes)
         a.tblRow = 2;
         a.sortNo = 3;
         a.name = a.kata1 = a.kata2 = c.stored;
-        const seat::Record r = seat::fromAttendee(a);
+        const rec::Attendee r = seat::cutForList(a);
         EXPECT_EQ(r.name, c.shown);
         EXPECT_EQ(r.kata1, c.shown);
         EXPECT_EQ(r.kata2, c.shown);
@@ -249,7 +249,7 @@ TEST(SeatRules, LoadedTextsAreCutToThirtyBytes)
         loaded << a;
     }
     QList<int> order;
-    for (const seat::Record &r : seat::seatList(loaded))
+    for (const rec::Attendee &r : seat::seatList(loaded))
         order << r.kjnNo;
     EXPECT_EQ(order, QList<int>({2, 5, 7, 4, 6, 3, 1}));
 

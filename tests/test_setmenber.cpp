@@ -1,6 +1,7 @@
 #include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetMenberU.h"
+#include "support/Controls.h"
 #include "support/TestEnv.h"
 #include "widgets/TNumberEdit.h"
 
@@ -17,14 +18,40 @@
 
 namespace {
 
+// The form's controls, found by their design names.
+struct Ui
+{
+    explicit Ui(const TFrmSetMenber &f)
+        : nedtKanriNo(control<TNumberEdit>(&f, "nedtKanriNo")), bbtnSet(control<QPushButton>(&f, "bbtnSet")),
+          bbtnExecute(control<QPushButton>(&f, "bbtnExecute")), edtKata1(control<QLineEdit>(&f, "edtKata1")),
+          edtKata2(control<QLineEdit>(&f, "edtKata2")), edtName(control<QLineEdit>(&f, "edtName")),
+          cmbKeisho(control<QComboBox>(&f, "cmbKeisho")), lblRow(control<QLabel>(&f, "lblRow")),
+          lblCol(control<QLabel>(&f, "lblCol")), lblLR(control<QLabel>(&f, "lblLR")),
+          lblNin(control<QLabel>(&f, "lblNin")), bbtnIns(control<QPushButton>(&f, "bbtnIns")),
+          bbtnUpd(control<QPushButton>(&f, "bbtnUpd")), bbtnDel(control<QPushButton>(&f, "bbtnDel")),
+          bbtnUp(control<QPushButton>(&f, "bbtnUp")), bbtnDown(control<QPushButton>(&f, "bbtnDown")),
+          lstvMenber(control<QTreeWidget>(&f, "lstvMenber")), Delete1(control<QAction>(&f, "Delete1"))
+    {
+    }
+    TNumberEdit *nedtKanriNo;
+    QPushButton *bbtnSet, *bbtnExecute;
+    QLineEdit *edtKata1, *edtKata2, *edtName;
+    QComboBox *cmbKeisho;
+    QLabel *lblRow, *lblCol, *lblLR, *lblNin;
+    QPushButton *bbtnIns, *bbtnUpd, *bbtnDel, *bbtnUp, *bbtnDown;
+    QTreeWidget *lstvMenber;
+    QAction *Delete1;
+};
+
 // The visible cells of every list row, joined by "|".
 QStringList listed(const TFrmSetMenber &f)
 {
+    const Ui ui(f);
     QStringList out;
-    for (int i = 0; i < f.lstvMenber->topLevelItemCount(); ++i) {
+    for (int i = 0; i < ui.lstvMenber->topLevelItemCount(); ++i) {
         QStringList cells;
         for (int j = 0; j < menber::CellCount; ++j)
-            cells << f.lstvMenber->topLevelItem(i)->text(j);
+            cells << ui.lstvMenber->topLevelItem(i)->text(j);
         out << cells.join(QLatin1Char('|'));
     }
     return out;
@@ -32,9 +59,10 @@ QStringList listed(const TFrmSetMenber &f)
 
 void clickRow(TFrmSetMenber &f, int row)
 {
-    QTreeWidgetItem *item = f.lstvMenber->topLevelItem(row);
+    const Ui ui(f);
+    QTreeWidgetItem *item = ui.lstvMenber->topLevelItem(row);
     ASSERT_NE(item, nullptr);
-    QTest::mouseClick(f.lstvMenber->viewport(), Qt::LeftButton, {}, f.lstvMenber->visualItemRect(item).center());
+    QTest::mouseClick(ui.lstvMenber->viewport(), Qt::LeftButton, {}, ui.lstvMenber->visualItemRect(item).center());
 }
 
 class SetMenberTest : public KivoraTest
@@ -55,8 +83,9 @@ protected:
         f->show();
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        f->nedtKanriNo->setValue(n);
-        f->bbtnSet->click();
+        const Ui ui(*f);
+        ui.nedtKanriNo->setValue(n);
+        ui.bbtnSet->click();
         EXPECT_FALSE(f->isHeaderState());
         return f;
     }
@@ -82,7 +111,7 @@ protected:
     void update(TFrmSetMenber &f)
     {
         scripted().answers = {true};
-        f.bbtnExecute->click();
+        Ui(f).bbtnExecute->click();
     }
 
     // Three stored attendees with numbers 3, 7, 10: seated left at a named
@@ -125,7 +154,7 @@ TEST(SetMenberRules, RowToStoredRecord)
     int position = 1;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cells[0].toStdString());
-        const menber::Record r = menber::recordFromCells(c.cells, position);
+        const rec::Attendee r = menber::recordFromCells(c.cells, position);
         EXPECT_EQ(r.kjnNo, position);
         EXPECT_EQ(r.tblRow, c.row);
         EXPECT_EQ(r.tblCol, c.col);
@@ -154,21 +183,22 @@ TEST(SetMenberRules, RowToStoredRecord)
 TEST_F(SetMenberTest, LayoutColumnsAndMenuEntry)
 {
     auto f = openForm(1);
+    const Ui ui(*f);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("出席者入力"));
     EXPECT_EQ(f->statusTitle(), QStringLiteral("出席者入力"));
     EXPECT_EQ(f->minimumSize(), QSize(760, 540));
     QStringList captions;
     for (int i = 0; i < menber::CellCount; ++i)
-        captions << f->lstvMenber->headerItem()->text(i);
+        captions << ui.lstvMenber->headerItem()->text(i);
     EXPECT_EQ(captions, QStringList({"名前", "敬称", "肩書き１", "肩書き２", "ﾃｰﾌﾞﾙ", "段", "列", "位置", ""}));
 
     f->resize(1100, 700);
     QApplication::processEvents();
-    const auto expected = menber::columnWidths(f->lstvMenber->viewport()->width());
+    const auto expected = menber::columnWidths(ui.lstvMenber->viewport()->width());
     for (int i = 0; i < menber::SortNo; ++i)
-        EXPECT_EQ(f->lstvMenber->columnWidth(i), expected[size_t(i)]) << i;
-    EXPECT_GT(f->lstvMenber->columnWidth(0), 0.2 * 760);
-    EXPECT_TRUE(f->lstvMenber->isColumnHidden(menber::SortNo));
+        EXPECT_EQ(ui.lstvMenber->columnWidth(i), expected[size_t(i)]) << i;
+    EXPECT_GT(ui.lstvMenber->columnWidth(0), 0.2 * 760);
+    EXPECT_TRUE(ui.lstvMenber->isColumnHidden(menber::SortNo));
 
     // Menu button 2 opens this form.
     const FormFactory factory = menuFormFactory(2);
@@ -181,69 +211,70 @@ TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
 {
     storeThree();
     auto f = openForm(1);
+    const Ui ui(*f);
     // Loaded in number order despite the gaps; seats shown, trailing blanks dropped.
     EXPECT_EQ(listed(*f), QStringList({"青木|くん|部長||松|1|1|左側|2",
                                        "井上|様|友人|||1|2|右側|5",
                                        "上田|様||||||" " " "|0"}));
-    EXPECT_EQ(f->lblNin->text(), QStringLiteral("3"));
-    EXPECT_EQ(TFrmEditBase::inputColor(f->edtName), TFrmEditBase::White);
-    EXPECT_EQ(QApplication::focusWidget(), f->edtKata1);
+    EXPECT_EQ(ui.lblNin->text(), QStringLiteral("3"));
+    EXPECT_EQ(TFrmEditBase::inputColor(ui.edtName), TFrmEditBase::White);
+    EXPECT_EQ(QApplication::focusWidget(), ui.edtKata1);
 
     // Select copies the row into the fields.
     clickRow(*f, 1);
-    EXPECT_EQ(f->edtName->text(), QStringLiteral("井上"));
-    EXPECT_EQ(f->cmbKeisho->currentText(), QStringLiteral("様"));
-    EXPECT_EQ(f->edtKata1->text(), QStringLiteral("友人"));
-    EXPECT_EQ(f->lblRow->text() + f->lblCol->text() + f->lblLR->text(), QStringLiteral("12右側"));
+    EXPECT_EQ(ui.edtName->text(), QStringLiteral("井上"));
+    EXPECT_EQ(ui.cmbKeisho->currentText(), QStringLiteral("様"));
+    EXPECT_EQ(ui.edtKata1->text(), QStringLiteral("友人"));
+    EXPECT_EQ(ui.lblRow->text() + ui.lblCol->text() + ui.lblLR->text(), QStringLiteral("12右側"));
 
     // Change keeps the seat and the honorific box.
-    type(f->edtName, QStringLiteral("井上 花子"));
-    type(f->edtKata1, QStringLiteral("新婦友人"));
-    f->bbtnUpd->click();
-    EXPECT_EQ(f->lstvMenber->topLevelItem(1)->text(0), QStringLiteral("井上 花子"));
-    EXPECT_EQ(f->lstvMenber->topLevelItem(1)->text(menber::Side), QStringLiteral("右側"));
-    EXPECT_TRUE(f->lstvMenber->selectedItems().isEmpty());
-    EXPECT_TRUE(f->edtName->text().isEmpty());
-    EXPECT_TRUE(f->lblLR->text().isEmpty());
-    EXPECT_EQ(f->cmbKeisho->currentText(), QStringLiteral("様"));
+    type(ui.edtName, QStringLiteral("井上 花子"));
+    type(ui.edtKata1, QStringLiteral("新婦友人"));
+    ui.bbtnUpd->click();
+    EXPECT_EQ(ui.lstvMenber->topLevelItem(1)->text(0), QStringLiteral("井上 花子"));
+    EXPECT_EQ(ui.lstvMenber->topLevelItem(1)->text(menber::Side), QStringLiteral("右側"));
+    EXPECT_TRUE(ui.lstvMenber->selectedItems().isEmpty());
+    EXPECT_TRUE(ui.edtName->text().isEmpty());
+    EXPECT_TRUE(ui.lblLR->text().isEmpty());
+    EXPECT_EQ(ui.cmbKeisho->currentText(), QStringLiteral("様"));
 
     // Add appends an unseated row and keeps the honorific box.
-    type(f->edtName, QStringLiteral("江藤"));
-    type(f->cmbKeisho, QStringLiteral("ちゃん"));
-    f->bbtnIns->click();
+    type(ui.edtName, QStringLiteral("江藤"));
+    type(ui.cmbKeisho, QStringLiteral("ちゃん"));
+    ui.bbtnIns->click();
     EXPECT_EQ(listed(*f).value(3), QStringLiteral("江藤|ちゃん||| | | | | "));
-    EXPECT_EQ(f->lblNin->text(), QStringLiteral("4"));
-    EXPECT_EQ(QApplication::focusWidget(), f->edtKata1);
-    EXPECT_EQ(f->cmbKeisho->currentText(), QStringLiteral("ちゃん"));
-    EXPECT_TRUE(f->edtName->text().isEmpty());
-    EXPECT_TRUE(f->lstvMenber->selectedItems().isEmpty());
+    EXPECT_EQ(ui.lblNin->text(), QStringLiteral("4"));
+    EXPECT_EQ(QApplication::focusWidget(), ui.edtKata1);
+    EXPECT_EQ(ui.cmbKeisho->currentText(), QStringLiteral("ちゃん"));
+    EXPECT_TRUE(ui.edtName->text().isEmpty());
+    EXPECT_TRUE(ui.lstvMenber->selectedItems().isEmpty());
 
     // Remove asks with 様 whatever the honorific, then empties the honorific box.
     clickRow(*f, 0);
     scripted().answers = {true};
-    f->bbtnDel->click();
-    EXPECT_EQ(f->lblNin->text(), QStringLiteral("3"));
-    EXPECT_TRUE(f->cmbKeisho->currentText().isEmpty());
+    ui.bbtnDel->click();
+    EXPECT_EQ(ui.lblNin->text(), QStringLiteral("3"));
+    EXPECT_TRUE(ui.cmbKeisho->currentText().isEmpty());
 
     // The last row moved up stays selected and shown.
     clickRow(*f, 2);
-    f->bbtnUp->click();
-    ASSERT_EQ(f->lstvMenber->selectedItems().size(), 1);
-    EXPECT_EQ(f->lstvMenber->indexOfTopLevelItem(f->lstvMenber->selectedItems().first()), 1);
-    EXPECT_EQ(f->edtName->text(), QStringLiteral("江藤"));
+    ui.bbtnUp->click();
+    ASSERT_EQ(ui.lstvMenber->selectedItems().size(), 1);
+    EXPECT_EQ(ui.lstvMenber->indexOfTopLevelItem(ui.lstvMenber->selectedItems().first()), 1);
+    EXPECT_EQ(ui.edtName->text(), QStringLiteral("江藤"));
     // Up again puts him first; the seated attendee takes his seat cells down.
-    f->bbtnUp->click();
+    ui.bbtnUp->click();
     EXPECT_EQ(listed(*f).mid(0, 2), QStringList({"江藤|ちゃん||| | | | | ", "井上 花子|様|新婦友人|||1|2|右側|5"}));
 
     update(*f);
     EXPECT_EQ(scripted().all(), QStringList({"question: 青木 様を削除します。\r\nよろしいですか？", "question: 更新します。\r\nよろしいですか？",
                                              "information: 正常に更新されました。"}));
     EXPECT_TRUE(f->isHeaderState());
-    EXPECT_TRUE(f->bbtnSet->isVisible());
+    EXPECT_TRUE(ui.bbtnSet->isVisible());
     EXPECT_FALSE(f->inputArea()->isEnabled());
-    EXPECT_EQ(f->nedtKanriNo->value(), 0);
-    EXPECT_EQ(f->lstvMenber->topLevelItemCount(), 0);
-    EXPECT_EQ(TFrmEditBase::inputColor(f->edtName), TFrmEditBase::Silver);
+    EXPECT_EQ(ui.nedtKanriNo->value(), 0);
+    EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 0);
+    EXPECT_EQ(TFrmEditBase::inputColor(ui.edtName), TFrmEditBase::Silver);
 
     EXPECT_EQ(stored(1), QStringList({"1|0|0|0|0| | |江藤|ちゃん",
                                       "2|1|2|1|5|新婦友人| |井上 花子|様",
@@ -256,22 +287,23 @@ TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
 TEST_F(SetMenberTest, BlankTextsAndTrimming)
 {
     auto f = openForm(1);
+    const Ui ui(*f);
     // An empty name is asked about: No adds nothing, Yes adds the row.
-    type(f->edtKata1, QStringLiteral("来賓"));
+    type(ui.edtKata1, QStringLiteral("来賓"));
     scripted().answers = {false};
-    f->bbtnIns->click();
-    EXPECT_EQ(f->lstvMenber->topLevelItemCount(), 0);
-    EXPECT_EQ(f->edtKata1->text(), QStringLiteral("来賓"));
+    ui.bbtnIns->click();
+    EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 0);
+    EXPECT_EQ(ui.edtKata1->text(), QStringLiteral("来賓"));
     scripted().answers = {true};
-    f->bbtnIns->click();
+    ui.bbtnIns->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("question")),
               QStringList(2, QStringLiteral("名前が未入力です。\r\nこのままでよろしいですか？")));
 
-    type(f->edtName, QStringLiteral("  山田　"));
-    type(f->edtKata1, QStringLiteral("   "));
-    type(f->edtKata2, QStringLiteral("　肩書"));
-    type(f->cmbKeisho, QStringLiteral("  "));
-    f->bbtnIns->click();
+    type(ui.edtName, QStringLiteral("  山田　"));
+    type(ui.edtKata1, QStringLiteral("   "));
+    type(ui.edtKata2, QStringLiteral("　肩書"));
+    type(ui.cmbKeisho, QStringLiteral("  "));
+    ui.bbtnIns->click();
     // Kept as typed in the list until the update.
     EXPECT_EQ(listed(*f).value(1), QStringLiteral("  山田　|  |   |　肩書| | | | | "));
 
@@ -279,8 +311,8 @@ TEST_F(SetMenberTest, BlankTextsAndTrimming)
     EXPECT_EQ(stored(1), QStringList({"1|0|0|0|0|来賓| ||" " ", "2|0|0|0|0| |　肩書|山田　| "}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABLE WHERE NAME IS NULL")).toInt(), 0);
 
-    f->nedtKanriNo->setValue(1);
-    f->bbtnSet->click();
+    ui.nedtKanriNo->setValue(1);
+    ui.bbtnSet->click();
     // Blanks come back empty; the full-width spaces stay.
     EXPECT_EQ(listed(*f), QStringList({"|" "|来賓||||| |0", "山田　|||　肩書|||| |0"}));
 }
@@ -289,35 +321,36 @@ TEST_F(SetMenberTest, RowButtonsWithoutSelectionOrAtTheEnds)
 {
     storeThree();
     auto f = openForm(1);
+    const Ui ui(*f);
     const QStringList before = listed(*f);
 
-    type(f->edtName, QStringLiteral("誰か"));
-    f->bbtnUpd->click();
-    f->bbtnDel->click();
-    f->Delete1->trigger();
+    type(ui.edtName, QStringLiteral("誰か"));
+    ui.bbtnUpd->click();
+    ui.bbtnDel->click();
+    ui.Delete1->trigger();
     EXPECT_EQ(scripted().all(), QStringList({"warning: 修正する方が選択されていません。", "warning: 削除する方が選択されていません。",
                                              "warning: 削除する方が選択されていません。"}));
-    EXPECT_EQ(f->edtName->text(), QStringLiteral("誰か"));
-    f->bbtnUp->click();
-    f->bbtnDown->click();
+    EXPECT_EQ(ui.edtName->text(), QStringLiteral("誰か"));
+    ui.bbtnUp->click();
+    ui.bbtnDown->click();
     EXPECT_EQ(listed(*f), before);
 
     clickRow(*f, 0);
-    f->edtName->setFocus();
-    f->bbtnUp->click();
+    ui.edtName->setFocus();
+    ui.bbtnUp->click();
     EXPECT_EQ(listed(*f), before);
-    EXPECT_EQ(QApplication::focusWidget(), f->lstvMenber);
+    EXPECT_EQ(QApplication::focusWidget(), ui.lstvMenber);
     clickRow(*f, 2);
-    f->bbtnDown->click();
+    ui.bbtnDown->click();
     EXPECT_EQ(listed(*f), before);
 
     // The popup item removes too; answering No keeps the row.
     clickRow(*f, 0);
     scripted().clear();
     scripted().answers = {false, true};
-    f->Delete1->trigger();
+    ui.Delete1->trigger();
     EXPECT_EQ(listed(*f), before);
-    f->Delete1->trigger();
+    ui.Delete1->trigger();
     EXPECT_EQ(listed(*f), before.mid(1));
     EXPECT_EQ(scripted().all(), QStringList(2, QStringLiteral("question: 青木 様を削除します。\r\nよろしいですか？")));
 
@@ -325,9 +358,9 @@ TEST_F(SetMenberTest, RowButtonsWithoutSelectionOrAtTheEnds)
     for (int i = 0; i < 2; ++i) {
         clickRow(*f, 0);
         scripted().answers = {true};
-        f->bbtnDel->click();
+        ui.bbtnDel->click();
     }
-    EXPECT_EQ(f->lblNin->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui.lblNin->text(), QStringLiteral("0"));
     update(*f);
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList({"正常に更新されました。"}));
     EXPECT_TRUE(stored(1).isEmpty());
@@ -341,13 +374,14 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
     exec(QStringLiteral("CREATE TEMP TRIGGER fail_second BEFORE INSERT ON D_TABLE WHEN NEW.KJNNO = 2 "
                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     auto f = openForm(1);
-    type(f->edtName, QStringLiteral("新しい人"));
-    f->bbtnIns->click();
+    const Ui ui(*f);
+    type(ui.edtName, QStringLiteral("新しい人"));
+    ui.bbtnIns->click();
     const QStringList list = listed(*f);
 
     // Update fails on the second row; the user keeps the form open.
     scripted().answers = {true, false};
-    f->bbtnExecute->click();
+    ui.bbtnExecute->click();
     EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "error: 出席者情報書込みエラー",
                                              "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_EQ(scripted().texts(QStringLiteral("error")).size(), 1);
@@ -367,10 +401,10 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
 
     // Answering Yes to the close question closes the form.
     exec(QStringLiteral("CREATE TEMP TRIGGER fail_all BEFORE INSERT ON D_TABLE BEGIN SELECT RAISE(ABORT, 'x'); END"));
-    f->nedtKanriNo->setValue(1);
-    f->bbtnSet->click();
+    ui.nedtKanriNo->setValue(1);
+    ui.bbtnSet->click();
     scripted().answers = {true, true};
-    f->bbtnExecute->click();
+    ui.bbtnExecute->click();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(stored(1).size(), 4);
 }
@@ -378,11 +412,12 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
 TEST_F(SetMenberTest, NewUserTypesTenGuestsAndFindsThemAgain)
 {
     auto f = openForm(1);
+    const Ui ui(*f);
     // A character beyond Shift_JIS counts 2 bytes: 16 of them stop at 15.
-    type(f->edtName, QString(QStringLiteral("𠮷")).repeated(16));
-    EXPECT_EQ(f->edtName->text(), QString(QStringLiteral("𠮷")).repeated(15));
-    type(f->cmbKeisho, QStringLiteral("ちゃんだ"));
-    EXPECT_EQ(f->cmbKeisho->currentText(), QStringLiteral("ちゃん"));
+    type(ui.edtName, QString(QStringLiteral("𠮷")).repeated(16));
+    EXPECT_EQ(ui.edtName->text(), QString(QStringLiteral("𠮷")).repeated(15));
+    type(ui.cmbKeisho, QStringLiteral("ちゃんだ"));
+    EXPECT_EQ(ui.cmbKeisho->currentText(), QStringLiteral("ちゃん"));
 
     struct Guest {
         const char *kata1, *kata2, *name, *keisho;
@@ -399,28 +434,29 @@ TEST_F(SetMenberTest, NewUserTypesTenGuestsAndFindsThemAgain)
         {"新婦親族", "叔母", "鈴木 良子", "様"},
     };
     for (const Guest &g : guests) {
-        type(f->edtKata1, QString::fromUtf8(g.kata1));
-        type(f->edtKata2, QString::fromUtf8(g.kata2));
-        type(f->edtName, QString::fromUtf8(g.name));
-        type(f->cmbKeisho, QString::fromUtf8(g.keisho));
-        f->bbtnIns->click();
+        type(ui.edtKata1, QString::fromUtf8(g.kata1));
+        type(ui.edtKata2, QString::fromUtf8(g.kata2));
+        type(ui.edtName, QString::fromUtf8(g.name));
+        type(ui.cmbKeisho, QString::fromUtf8(g.keisho));
+        ui.bbtnIns->click();
     }
-    EXPECT_EQ(f->lblNin->text(), QStringLiteral("10"));
+    EXPECT_EQ(ui.lblNin->text(), QStringLiteral("10"));
     // O'Brien to the top, 田中 removed.
     clickRow(*f, 1);
-    f->bbtnUp->click();
+    ui.bbtnUp->click();
     clickRow(*f, 6);
-    EXPECT_EQ(f->edtName->text(), QStringLiteral("田中 健"));
+    EXPECT_EQ(ui.edtName->text(), QStringLiteral("田中 健"));
     scripted().answers = {true};
-    f->bbtnDel->click();
+    ui.bbtnDel->click();
     update(*f);
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList({"正常に更新されました。"}));
 
     f.reset();
     auto again = openForm(1);
+    const Ui shown(*again);
     QStringList names;
-    for (int i = 0; i < again->lstvMenber->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *it = again->lstvMenber->topLevelItem(i);
+    for (int i = 0; i < shown.lstvMenber->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = shown.lstvMenber->topLevelItem(i);
         names << it->text(menber::Kata1) + QLatin1Char('/') + it->text(menber::Kata2) + QLatin1Char('/')
                      + it->text(menber::Name) + QLatin1Char('/') + it->text(menber::Keisho);
     }
@@ -428,7 +464,7 @@ TEST_F(SetMenberTest, NewUserTypesTenGuestsAndFindsThemAgain)
                                   "//髙橋 﨑子/様", "新婦恩師/さくら小学校/佐藤 一郎/様", "新郎甥//山田 翔/くん",
                                   "新婦姪//鈴木 花/ちゃん", "新婦友人//伊藤 恵/様", "新郎親族/叔父/山田 二郎/様",
                                   "新婦親族/叔母/鈴木 良子/様"}));
-    EXPECT_EQ(again->lblNin->text(), QStringLiteral("9"));
+    EXPECT_EQ(shown.lblNin->text(), QStringLiteral("9"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM D_TABLE WHERE KANRINO = 1 AND KJNNO = 2")).toString(),
               QStringLiteral("𠮷田 太郎"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(KJNNO) FROM D_TABLE WHERE KANRINO = 1")).toInt(), 9);
@@ -437,6 +473,7 @@ TEST_F(SetMenberTest, NewUserTypesTenGuestsAndFindsThemAgain)
 TEST_F(SetMenberTest, KeyboardOnlyEntryAndEscape)
 {
     auto f = openForm(1);
+    const Ui ui(*f);
     // Enter walks the fields to " 登 録 " and then presses it.
     const QStringList typed = {"新郎友人", "", "田中 健", "くん"};
     QStringList visited;
@@ -454,12 +491,12 @@ TEST_F(SetMenberTest, KeyboardOnlyEntryAndEscape)
     EXPECT_EQ(visited, QStringList({"edtKata1", "edtKata2", "edtName", "cmbKeisho", "bbtnIns"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(listed(*f), QStringList({"田中 健|くん|新郎友人|| | | | | "}));
-    EXPECT_EQ(QApplication::focusWidget(), f->edtKata1);
+    EXPECT_EQ(QApplication::focusWidget(), ui.edtKata1);
     EXPECT_TRUE(scripted().asked.isEmpty());
 
     // Esc asks the close question; No keeps the unsaved list.
     scripted().answers = {false};
-    QTest::keyClick(f->edtKata1, Qt::Key_Escape);
+    QTest::keyClick(ui.edtKata1, Qt::Key_Escape);
     EXPECT_EQ(scripted().all(), QStringList({"question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(listed(*f).size(), 1);

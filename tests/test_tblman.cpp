@@ -4,6 +4,7 @@
 #include "chart/DrawChart.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetTblManU.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
 #include "widgets/TNumberEdit.h"
@@ -24,6 +25,33 @@
 #include <map>
 
 namespace {
+
+// The form's controls, found by their design names.
+struct Ui
+{
+    explicit Ui(const TFrmSetTblMan &f)
+        : nedtKanriNo(control<TNumberEdit>(&f, "nedtKanriNo")), bbtnSet(control<QPushButton>(&f, "bbtnSet")),
+          bbtnExecute(control<QPushButton>(&f, "bbtnExecute")), bbtnCancel(control<QPushButton>(&f, "bbtnCancel")),
+          bbtnClose(control<QPushButton>(&f, "bbtnEnd")), Splitter1(control<QSplitter>(&f, "Splitter1")),
+          pnlInput(control<QWidget>(&f, "pnlInput")), pnlInput2(control<QWidget>(&f, "pnlInput2")),
+          cmbRow(control<QComboBox>(&f, "cmbRow")), cmbCol(control<QComboBox>(&f, "cmbCol")),
+          edtTblNm(control<QLineEdit>(&f, "edtTblNm")), lstvLeft(control<TSeatList>(&f, "lstvLeft")),
+          lstvRight(control<TSeatList>(&f, "lstvRight")), lstvMenber(control<TSeatList>(&f, "lstvMenber")),
+          lblRight(control<QLabel>(&f, "lblRight")), bbtnLUp(control<QPushButton>(&f, "bbtnLUp")),
+          bbtnLDown(control<QPushButton>(&f, "bbtnLDown")), bbtnRUp(control<QPushButton>(&f, "bbtnRUp")),
+          bbtnRDown(control<QPushButton>(&f, "bbtnRDown"))
+    {
+    }
+    TNumberEdit *nedtKanriNo;
+    QPushButton *bbtnSet, *bbtnExecute, *bbtnCancel, *bbtnClose;
+    QSplitter *Splitter1;
+    QWidget *pnlInput, *pnlInput2;
+    QComboBox *cmbRow, *cmbCol;
+    QLineEdit *edtTblNm;
+    TSeatList *lstvLeft, *lstvRight, *lstvMenber;
+    QLabel *lblRight;
+    QPushButton *bbtnLUp, *bbtnLDown, *bbtnRUp, *bbtnRDown;
+};
 
 // Names shown in a list, top to bottom.
 QStringList names(const QTreeWidget *l)
@@ -98,8 +126,9 @@ protected:
         f->show();
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        f->nedtKanriNo->setValue(n);
-        f->bbtnSet->click();
+        const Ui ui(*f);
+        ui.nedtKanriNo->setValue(n);
+        ui.bbtnSet->click();
         EXPECT_FALSE(f->isHeaderState());
         return f;
     }
@@ -107,9 +136,10 @@ protected:
     // The lists show exactly what the working seat list says.
     static void expectViewsMatchBoard(const TFrmSetTblMan &f)
     {
-        EXPECT_EQ(numbers(f.lstvMenber), f.board().lists[seat::Menber]);
-        EXPECT_EQ(numbers(f.lstvLeft), f.board().lists[seat::Left]);
-        EXPECT_EQ(numbers(f.lstvRight), f.board().lists[seat::Right]);
+        const Ui ui(f);
+        EXPECT_EQ(numbers(ui.lstvMenber), f.board().lists[seat::Menber]);
+        EXPECT_EQ(numbers(ui.lstvLeft), f.board().lists[seat::Left]);
+        EXPECT_EQ(numbers(ui.lstvRight), f.board().lists[seat::Right]);
     }
 
     // Stored seats of reception n as "name:row/col/rl/sort", by attendee number.
@@ -145,7 +175,7 @@ protected:
     void update(TFrmSetTblMan &f)
     {
         scripted().answers = {true};
-        f.bbtnExecute->click();
+        Ui(f).bbtnExecute->click();
     }
 
     // Reception 1: tiers of 5, 3 and 4 tables; attendees at (1,1), unseated,
@@ -184,36 +214,37 @@ TEST_F(TblManTest, FormLayoutListsAndMenuEntry)
     auto f = std::make_unique<TFrmSetTblMan>();
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const Ui ui(*f);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("出席者テーブル割付"));
     EXPECT_EQ(f->statusTitle(), QStringLiteral("出席者割付"));
-    EXPECT_EQ(f->bbtnSet->text(), QStringLiteral(" 設 定 "));
-    EXPECT_TRUE(f->bbtnSet->toolTip().isEmpty());
-    EXPECT_EQ(f->bbtnExecute->text(), QStringLiteral(" 更 新 "));
-    EXPECT_EQ(f->bbtnExecute->statusTip(), QStringLiteral("出席者割付を更新します。"));
-    EXPECT_EQ(f->bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
-    EXPECT_EQ(f->bbtnClose->objectName(), QStringLiteral("bbtnEnd"));
-    EXPECT_EQ(f->bbtnClose->statusTip(), QStringLiteral("終了します。"));
+    EXPECT_EQ(ui.bbtnSet->text(), QStringLiteral(" 設 定 "));
+    EXPECT_TRUE(ui.bbtnSet->toolTip().isEmpty());
+    EXPECT_EQ(ui.bbtnExecute->text(), QStringLiteral(" 更 新 "));
+    EXPECT_EQ(ui.bbtnExecute->statusTip(), QStringLiteral("出席者割付を更新します。"));
+    EXPECT_EQ(ui.bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
+    EXPECT_EQ(ui.bbtnClose->objectName(), QStringLiteral("bbtnEnd"));
+    EXPECT_EQ(ui.bbtnClose->statusTip(), QStringLiteral("終了します。"));
 
     // Header state: only the number can be worked on; inputs grey.
-    EXPECT_TRUE(f->bbtnSet->isVisible());
-    EXPECT_FALSE(f->bbtnExecute->isVisible());
-    EXPECT_FALSE(f->bbtnCancel->isVisible());
-    EXPECT_FALSE(f->pnlInput->isEnabled());
-    EXPECT_FALSE(f->pnlInput2->isEnabled());
-    EXPECT_FALSE(f->Splitter1->isEnabled());
-    for (QWidget *w : std::initializer_list<QWidget *>{f->edtTblNm, f->lstvMenber, f->lstvLeft, f->lstvRight, f->cmbRow, f->cmbCol})
+    EXPECT_TRUE(ui.bbtnSet->isVisible());
+    EXPECT_FALSE(ui.bbtnExecute->isVisible());
+    EXPECT_FALSE(ui.bbtnCancel->isVisible());
+    EXPECT_FALSE(ui.pnlInput->isEnabled());
+    EXPECT_FALSE(ui.pnlInput2->isEnabled());
+    EXPECT_FALSE(ui.Splitter1->isEnabled());
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.edtTblNm, ui.lstvMenber, ui.lstvLeft, ui.lstvRight, ui.cmbRow, ui.cmbCol})
         EXPECT_EQ(TFrmEditBase::inputColor(w), TFrmEditBase::Silver) << w->objectName().toStdString();
-    EXPECT_EQ(TFrmEditBase::inputColor(f->nedtKanriNo), TFrmEditBase::White);
-    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    EXPECT_EQ(TFrmEditBase::inputColor(ui.nedtKanriNo), TFrmEditBase::White);
+    EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo);
     EXPECT_EQ(f->closeQuestion(), QStringLiteral("終了しますか？"));
 
     const struct {
         QTreeWidget *list;
         const char *tip, *status;
     } lists[] = {
-        {f->lstvMenber, "出席者一覧", "出席者の一覧です。　Ctrl+L:左へ　Ctrl+R:右へ"},
-        {f->lstvLeft, "テーブル一覧[左]", "指定テーブル左側に印刷する一覧です。　Ctrl+R:右へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"},
-        {f->lstvRight, "テーブル一覧[右]", "指定テーブル右側に印刷する一覧です。　Ctrl+L:左へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"},
+        {ui.lstvMenber, "出席者一覧", "出席者の一覧です。　Ctrl+L:左へ　Ctrl+R:右へ"},
+        {ui.lstvLeft, "テーブル一覧[左]", "指定テーブル左側に印刷する一覧です。　Ctrl+R:右へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"},
+        {ui.lstvRight, "テーブル一覧[右]", "指定テーブル右側に印刷する一覧です。　Ctrl+L:左へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"},
     };
     for (const auto &l : lists) {
         SCOPED_TRACE(l.list->objectName().toStdString());
@@ -233,50 +264,50 @@ TEST_F(TblManTest, FormLayoutListsAndMenuEntry)
         EXPECT_FALSE(l.list->header()->sectionsClickable());
         EXPECT_EQ(l.list->minimumHeight(), 30);
     }
-    for (QPushButton *b : {f->bbtnLUp, f->bbtnRUp})
+    for (QPushButton *b : {ui.bbtnLUp, ui.bbtnRUp})
         EXPECT_EQ(b->toolTip(), QStringLiteral("順番上移動"));
-    for (QPushButton *b : {f->bbtnLDown, f->bbtnRDown, f->bbtnLUp})
+    for (QPushButton *b : {ui.bbtnLDown, ui.bbtnRDown, ui.bbtnLUp})
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(f->cmbRow->toolTip(), QStringLiteral("設定席段数"));
-    EXPECT_EQ(f->cmbCol->toolTip(), QStringLiteral("設定席列数"));
-    EXPECT_EQ(f->edtTblNm->toolTip(), QStringLiteral("テーブル名"));
-    EXPECT_EQ(f->lblRight->text(), QStringLiteral("右"));
-    EXPECT_EQ(items(f->cmbRow).first(), QStringLiteral("１　段目"));
-    EXPECT_EQ(f->pnlInput->minimumWidth(), 192);
+    EXPECT_EQ(ui.cmbRow->toolTip(), QStringLiteral("設定席段数"));
+    EXPECT_EQ(ui.cmbCol->toolTip(), QStringLiteral("設定席列数"));
+    EXPECT_EQ(ui.edtTblNm->toolTip(), QStringLiteral("テーブル名"));
+    EXPECT_EQ(ui.lblRight->text(), QStringLiteral("右"));
+    EXPECT_EQ(items(ui.cmbRow).first(), QStringLiteral("１　段目"));
+    EXPECT_EQ(ui.pnlInput->minimumWidth(), 192);
 
     // Splitter: table panel on the left, unassigned panel on the right.
-    EXPECT_EQ(f->Splitter1->widget(0), f->pnlInput);
-    EXPECT_EQ(f->Splitter1->widget(1), f->pnlInput2);
-    f->nedtKanriNo->setValue(1);
-    f->bbtnSet->click();
+    EXPECT_EQ(ui.Splitter1->widget(0), ui.pnlInput);
+    EXPECT_EQ(ui.Splitter1->widget(1), ui.pnlInput2);
+    ui.nedtKanriNo->setValue(1);
+    ui.bbtnSet->click();
 
     // The sides share the height in halves, left on top, label and buttons
     // with their list; so after the panel is resized too.
     for (const QSize size : {QSize(860, 600), QSize(1000, 800)}) {
         f->resize(size);
         QApplication::processEvents();
-        const QRect left = f->lstvLeft->geometry();
-        const QRect right = f->lstvRight->geometry();
+        const QRect left = ui.lstvLeft->geometry();
+        const QRect right = ui.lstvRight->geometry();
         EXPECT_LE(std::abs(left.height() - right.height()), 1) << size.height();
         EXPECT_LT(left.bottom(), right.top());
         EXPECT_GT(left.height(), size.height() / 5);
-        EXPECT_EQ(f->lblRight->parentWidget(), f->pnlInput);
-        EXPECT_GE(f->lblRight->y(), right.top() - 1);
-        EXPECT_LT(f->bbtnRDown->y(), right.bottom());
-        EXPECT_GE(f->bbtnRUp->y(), right.top() - 1);
+        EXPECT_EQ(ui.lblRight->parentWidget(), ui.pnlInput);
+        EXPECT_GE(ui.lblRight->y(), right.top() - 1);
+        EXPECT_LT(ui.bbtnRDown->y(), right.bottom());
+        EXPECT_GE(ui.bbtnRUp->y(), right.top() - 1);
         // Columns: name half of the usable width, each title a quarter.
-        const int w = f->lstvMenber->viewport()->width();
-        EXPECT_EQ(f->lstvMenber->columnWidth(0), w / 2);
-        EXPECT_EQ(f->lstvMenber->columnWidth(1), w / 4);
-        EXPECT_EQ(f->lstvMenber->columnWidth(2), w / 4);
-        EXPECT_EQ(f->lstvMenber->columnWidth(3), 0);
+        const int w = ui.lstvMenber->viewport()->width();
+        EXPECT_EQ(ui.lstvMenber->columnWidth(0), w / 2);
+        EXPECT_EQ(ui.lstvMenber->columnWidth(1), w / 4);
+        EXPECT_EQ(ui.lstvMenber->columnWidth(2), w / 4);
+        EXPECT_EQ(ui.lstvMenber->columnWidth(3), 0);
     }
     // Moving the splitter resizes the columns of both panels' lists.
-    const int before = f->lstvLeft->columnWidth(0);
-    f->Splitter1->setSizes({400, 460});
+    const int before = ui.lstvLeft->columnWidth(0);
+    ui.Splitter1->setSizes({400, 460});
     QApplication::processEvents();
-    EXPECT_NE(f->lstvLeft->columnWidth(0), before);
-    EXPECT_EQ(f->lstvLeft->columnWidth(0), f->lstvLeft->viewport()->width() / 2);
+    EXPECT_NE(ui.lstvLeft->columnWidth(0), before);
+    EXPECT_EQ(ui.lstvLeft->columnWidth(0), ui.lstvLeft->viewport()->width() / 2);
 
     // Menu button 3 opens this form.
     const FormFactory factory = menuFormFactory(3);
@@ -291,14 +322,15 @@ TEST_F(TblManTest, SetIsRefusedWithoutNumberReceptionOrAttendees)
     ReceptionBuilder(6).guest(QStringLiteral("他家")).write();
     TFrmSetTblMan f;
     f.show();
+    const Ui ui(f);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     for (int n : {0, 4, 5}) {
-        f.nedtKanriNo->setValue(n);
-        f.bbtnSet->click();
+        ui.nedtKanriNo->setValue(n);
+        ui.bbtnSet->click();
         EXPECT_TRUE(f.isHeaderState()) << n;
-        EXPECT_FALSE(f.pnlInput->isEnabled()) << n;
-        EXPECT_EQ(f.lstvMenber->topLevelItemCount(), 0) << n;
-        EXPECT_EQ(QApplication::focusWidget(), f.nedtKanriNo) << n;
+        EXPECT_FALSE(ui.pnlInput->isEnabled()) << n;
+        EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 0) << n;
+        EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo) << n;
     }
     EXPECT_EQ(scripted().all(), QStringList({"warning: 管理番号が入力されていません。", "warning: 登録されていない管理番号です。",
                                              "warning: 出席者が登録されていません。\r\n出席者を登録してから処理してください。"}));
@@ -308,52 +340,53 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
 {
     storeMixed();
     auto f = openForm(1);
-    EXPECT_EQ(items(f->cmbRow), QStringList({"1 段", "2 段", "3 段"}));
-    EXPECT_EQ(items(f->cmbCol), QStringList({"1 列", "2 列", "3 列", "4 列", "5 列"}));
-    EXPECT_EQ(f->cmbRow->currentIndex(), 0);
-    EXPECT_EQ(f->cmbCol->currentIndex(), 0);
-    EXPECT_EQ(f->edtTblNm->text(), QStringLiteral("松"));
-    EXPECT_EQ(QApplication::focusWidget(), f->edtTblNm);
+    const Ui ui(*f);
+    EXPECT_EQ(items(ui.cmbRow), QStringList({"1 段", "2 段", "3 段"}));
+    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列", "2 列", "3 列", "4 列", "5 列"}));
+    EXPECT_EQ(ui.cmbRow->currentIndex(), 0);
+    EXPECT_EQ(ui.cmbCol->currentIndex(), 0);
+    EXPECT_EQ(ui.edtTblNm->text(), QStringLiteral("松"));
+    EXPECT_EQ(QApplication::focusWidget(), ui.edtTblNm);
     EXPECT_EQ(f->closeQuestion(), QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？"));
-    for (QWidget *w : std::initializer_list<QWidget *>{f->edtTblNm, f->lstvMenber, f->lstvLeft, f->lstvRight, f->cmbRow, f->cmbCol})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.edtTblNm, ui.lstvMenber, ui.lstvLeft, ui.lstvRight, ui.cmbRow, ui.cmbCol})
         EXPECT_EQ(TFrmEditBase::inputColor(w), TFrmEditBase::White) << w->objectName().toStdString();
-    EXPECT_EQ(TFrmEditBase::inputColor(f->nedtKanriNo), TFrmEditBase::Silver);
-    EXPECT_TRUE(f->Splitter1->isEnabled());
+    EXPECT_EQ(TFrmEditBase::inputColor(ui.nedtKanriNo), TFrmEditBase::Silver);
+    EXPECT_TRUE(ui.Splitter1->isEnabled());
 
     // Sides by SORTNO; the unseated in load order; texts cut to 30 bytes.
-    EXPECT_EQ(rows(f->lstvLeft), QStringList({"井上| | |2", "青木| | |1"}));
-    EXPECT_EQ(names(f->lstvRight), QStringList({"江藤"}));
-    EXPECT_EQ(rows(f->lstvMenber), QStringList({"上田| | |3", "長い名前の出席者さん|株式会社山田商事東日本営業本部|ABCDEFGHIJKLMNOPQRSTUVWXYZ0123|7",
+    EXPECT_EQ(rows(ui.lstvLeft), QStringList({"井上| | |2", "青木| | |1"}));
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"江藤"}));
+    EXPECT_EQ(rows(ui.lstvMenber), QStringList({"上田| | |3", "長い名前の出席者さん|株式会社山田商事東日本営業本部|ABCDEFGHIJKLMNOPQRSTUVWXYZ0123|7",
                                                 "工藤| | |9"}));
-    EXPECT_EQ(f->lstvMenber->topLevelItem(0)->textAlignment(TFrmSetTblMan::ColKata2), int(Qt::AlignCenter));
+    EXPECT_EQ(ui.lstvMenber->topLevelItem(0)->textAlignment(TFrmSetTblMan::ColKata2), int(Qt::AlignCenter));
     expectViewsMatchBoard(*f);
 
     // Table 5 of tier 1, then a tier of three tables: table 3.
-    f->cmbCol->setCurrentIndex(4);
-    EXPECT_TRUE(f->lstvLeft->topLevelItemCount() == 0 && f->edtTblNm->text().isEmpty());
-    f->cmbRow->setCurrentIndex(1);
-    EXPECT_EQ(items(f->cmbCol), QStringList({"1 列", "2 列", "3 列"}));
-    EXPECT_EQ(f->cmbCol->currentIndex(), 2);
+    ui.cmbCol->setCurrentIndex(4);
+    EXPECT_TRUE(ui.lstvLeft->topLevelItemCount() == 0 && ui.edtTblNm->text().isEmpty());
+    ui.cmbRow->setCurrentIndex(1);
+    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列", "2 列", "3 列"}));
+    EXPECT_EQ(ui.cmbCol->currentIndex(), 2);
     EXPECT_EQ(f->board().row * 10 + f->board().col, 23);
     // Table 2, then a tier of four: table 2 kept; table 4 of tier 3 has 木村 and 桜.
-    f->cmbCol->setCurrentIndex(1);
-    f->cmbRow->setCurrentIndex(2);
-    EXPECT_EQ(items(f->cmbCol).size(), 4);
-    EXPECT_EQ(f->cmbCol->currentIndex(), 1);
-    f->cmbCol->setCurrentIndex(3);
-    EXPECT_EQ(names(f->lstvLeft), QStringList({"木村"}));
-    EXPECT_EQ(f->edtTblNm->text(), QStringLiteral(" 桜 "));
+    ui.cmbCol->setCurrentIndex(1);
+    ui.cmbRow->setCurrentIndex(2);
+    EXPECT_EQ(items(ui.cmbCol).size(), 4);
+    EXPECT_EQ(ui.cmbCol->currentIndex(), 1);
+    ui.cmbCol->setCurrentIndex(3);
+    EXPECT_EQ(names(ui.lstvLeft), QStringList({"木村"}));
+    EXPECT_EQ(ui.edtTblNm->text(), QStringLiteral(" 桜 "));
     // 小川 (table 5 of a tier of three) and 加藤 (tier 4) are in no list anywhere.
     for (int r = 0; r < 3; ++r) {
-        f->cmbRow->setCurrentIndex(r);
-        for (int c = 0; c < f->cmbCol->count(); ++c) {
-            f->cmbCol->setCurrentIndex(c);
-            const QStringList all = names(f->lstvMenber) + names(f->lstvLeft) + names(f->lstvRight);
+        ui.cmbRow->setCurrentIndex(r);
+        for (int c = 0; c < ui.cmbCol->count(); ++c) {
+            ui.cmbCol->setCurrentIndex(c);
+            const QStringList all = names(ui.lstvMenber) + names(ui.lstvLeft) + names(ui.lstvRight);
             EXPECT_FALSE(all.contains(QStringLiteral("小川")) || all.contains(QStringLiteral("加藤"))) << r << c;
             expectViewsMatchBoard(*f);
         }
     }
-    EXPECT_EQ(names(f->lstvMenber), QStringList({"上田", "長い名前の出席者さん", "工藤"}));
+    EXPECT_EQ(names(ui.lstvMenber), QStringList({"上田", "長い名前の出席者さん", "工藤"}));
 
     // Nothing moved: every attendee is written, outside seats unchanged, the
     // texts never; names outside the layout are gone, the others trimmed.
@@ -370,11 +403,11 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
 
     // Back in the header state with nothing kept.
     EXPECT_TRUE(f->isHeaderState());
-    EXPECT_EQ(f->nedtKanriNo->value(), 0);
-    EXPECT_EQ(f->lstvLeft->topLevelItemCount() + f->lstvMenber->topLevelItemCount(), 0);
+    EXPECT_EQ(ui.nedtKanriNo->value(), 0);
+    EXPECT_EQ(ui.lstvLeft->topLevelItemCount() + ui.lstvMenber->topLevelItemCount(), 0);
     EXPECT_TRUE(f->board().seats.isEmpty());
     EXPECT_TRUE(f->tableNames()[0][0].isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo);
 }
 
 TEST_F(TblManTest, DropsThroughTheDragHandlers)
@@ -390,47 +423,48 @@ TEST_F(TblManTest, DropsThroughTheDragHandlers)
         .guest(QStringLiteral("木村"), 1, 2, 1, 1)
         .write();
     auto f = openForm(1);
-    TSeatList *lists[] = {f->lstvMenber, f->lstvLeft, f->lstvRight};
+    const Ui ui(*f);
+    TSeatList *lists[] = {ui.lstvMenber, ui.lstvLeft, ui.lstvRight};
     for (TSeatList *target : lists)
         for (TSeatList *source : lists)
             EXPECT_EQ(f->lstvMenberDragOver(target, source), target != source)
                 << target->objectName().toStdString() << " <- " << source->objectName().toStdString();
-    EXPECT_FALSE(f->lstvMenberDragOver(f->lstvLeft, f->edtTblNm));
-    EXPECT_FALSE(f->lstvMenberDragOver(f->lstvLeft, nullptr));
+    EXPECT_FALSE(f->lstvMenberDragOver(ui.lstvLeft, ui.edtTblNm));
+    EXPECT_FALSE(f->lstvMenberDragOver(ui.lstvLeft, nullptr));
 
     // Three of the unassigned onto a side with two: 3, 4, 5 in list order.
-    ASSERT_EQ(names(f->lstvMenber), QStringList({"上田", "江藤", "小川", "加藤"}));
-    select(f->lstvMenber, {3, 0, 2});
-    f->lstvMenberDragDrop(f->lstvLeft, f->lstvMenber);
-    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "井上", "上田", "小川", "加藤"}));
-    EXPECT_EQ(names(f->lstvMenber), QStringList({"江藤"}));
-    EXPECT_TRUE(f->lstvLeft->selectedItems().isEmpty());
+    ASSERT_EQ(names(ui.lstvMenber), QStringList({"上田", "江藤", "小川", "加藤"}));
+    select(ui.lstvMenber, {3, 0, 2});
+    f->lstvMenberDragDrop(ui.lstvLeft, ui.lstvMenber);
+    EXPECT_EQ(names(ui.lstvLeft), QStringList({"青木", "井上", "上田", "小川", "加藤"}));
+    EXPECT_EQ(names(ui.lstvMenber), QStringList({"江藤"}));
+    EXPECT_TRUE(ui.lstvLeft->selectedItems().isEmpty());
     expectViewsMatchBoard(*f);
 
     // Onto the list itself: nothing.
-    select(f->lstvLeft, {0});
-    f->lstvMenberDragDrop(f->lstvLeft, f->lstvLeft);
-    EXPECT_EQ(names(f->lstvLeft).size(), 5);
+    select(ui.lstvLeft, {0});
+    f->lstvMenberDragDrop(ui.lstvLeft, ui.lstvLeft);
+    EXPECT_EQ(names(ui.lstvLeft).size(), 5);
 
     // Left to right: both sides numbered from 1 again.
-    select(f->lstvLeft, {1, 3});
-    f->lstvMenberDragDrop(f->lstvRight, f->lstvLeft);
-    EXPECT_EQ(names(f->lstvRight), QStringList({"井上", "小川"}));
-    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "上田", "加藤"}));
+    select(ui.lstvLeft, {1, 3});
+    f->lstvMenberDragDrop(ui.lstvRight, ui.lstvLeft);
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"井上", "小川"}));
+    EXPECT_EQ(names(ui.lstvLeft), QStringList({"青木", "上田", "加藤"}));
     expectViewsMatchBoard(*f);
 
     // Back to the unassigned list at its end, then another table: load order again.
-    select(f->lstvLeft, {2});
-    f->lstvMenberDragDrop(f->lstvMenber, f->lstvLeft);
-    select(f->lstvLeft, {1});
-    f->lstvMenberDragDrop(f->lstvMenber, f->lstvLeft);
-    EXPECT_EQ(names(f->lstvMenber), QStringList({"江藤", "加藤", "上田"}));
-    f->cmbCol->setCurrentIndex(1);
-    EXPECT_EQ(names(f->lstvMenber), QStringList({"上田", "江藤", "加藤"}));
-    EXPECT_EQ(names(f->lstvRight), QStringList({"木村"}));
+    select(ui.lstvLeft, {2});
+    f->lstvMenberDragDrop(ui.lstvMenber, ui.lstvLeft);
+    select(ui.lstvLeft, {1});
+    f->lstvMenberDragDrop(ui.lstvMenber, ui.lstvLeft);
+    EXPECT_EQ(names(ui.lstvMenber), QStringList({"江藤", "加藤", "上田"}));
+    ui.cmbCol->setCurrentIndex(1);
+    EXPECT_EQ(names(ui.lstvMenber), QStringList({"上田", "江藤", "加藤"}));
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"木村"}));
     // A row dropped on the other table's right side follows 木村.
-    select(f->lstvMenber, {1});
-    f->lstvMenberDragDrop(f->lstvRight, f->lstvMenber);
+    select(ui.lstvMenber, {1});
+    f->lstvMenberDragDrop(ui.lstvRight, ui.lstvMenber);
     expectViewsMatchBoard(*f);
 
     update(*f);
@@ -447,54 +481,55 @@ TEST_F(TblManTest, UpAndDownWithinASide)
         .guest(QStringLiteral("四"), 1, 1, 0, 1)
         .write();
     auto f = openForm(1);
-    const QStringList start = names(f->lstvRight);
+    const Ui ui(*f);
+    const QStringList start = names(ui.lstvRight);
     ASSERT_EQ(start, QStringList({"一", "二", "三"}));
 
     // Nothing selected, first row up, last row down: the list only gets the focus.
-    f->edtTblNm->setFocus();
-    f->bbtnRUp->click();
-    EXPECT_EQ(QApplication::focusWidget(), f->lstvRight);
-    select(f->lstvRight, {0});
-    f->edtTblNm->setFocus();
-    f->bbtnRUp->click();
-    EXPECT_EQ(QApplication::focusWidget(), f->lstvRight);
-    select(f->lstvRight, {2});
-    f->bbtnRDown->click();
-    EXPECT_EQ(names(f->lstvRight), start);
+    ui.edtTblNm->setFocus();
+    ui.bbtnRUp->click();
+    EXPECT_EQ(QApplication::focusWidget(), ui.lstvRight);
+    select(ui.lstvRight, {0});
+    ui.edtTblNm->setFocus();
+    ui.bbtnRUp->click();
+    EXPECT_EQ(QApplication::focusWidget(), ui.lstvRight);
+    select(ui.lstvRight, {2});
+    ui.bbtnRDown->click();
+    EXPECT_EQ(names(ui.lstvRight), start);
 
     // Several selected: only the first selected moves and stays the only selected row.
-    select(f->lstvRight, {1, 2});
-    f->bbtnRUp->click();
-    EXPECT_EQ(names(f->lstvRight), QStringList({"二", "一", "三"}));
-    EXPECT_EQ(selectedNames(f->lstvRight), QStringList({"二"}));
-    EXPECT_EQ(f->lstvRight->currentItem()->text(0), QStringLiteral("二"));
-    EXPECT_EQ(QApplication::focusWidget(), f->lstvRight);
+    select(ui.lstvRight, {1, 2});
+    ui.bbtnRUp->click();
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"二", "一", "三"}));
+    EXPECT_EQ(selectedNames(ui.lstvRight), QStringList({"二"}));
+    EXPECT_EQ(ui.lstvRight->currentItem()->text(0), QStringLiteral("二"));
+    EXPECT_EQ(QApplication::focusWidget(), ui.lstvRight);
     // The left buttons work on the left side only.
-    f->bbtnLDown->click();
-    EXPECT_EQ(names(f->lstvRight), QStringList({"二", "一", "三"}));
+    ui.bbtnLDown->click();
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"二", "一", "三"}));
     // Down again and again: it goes to the bottom and stops there.
-    f->bbtnRDown->click();
-    f->bbtnRDown->click();
-    f->bbtnRDown->click();
-    EXPECT_EQ(names(f->lstvRight), QStringList({"一", "三", "二"}));
-    EXPECT_EQ(selectedNames(f->lstvRight), QStringList({"二"}));
+    ui.bbtnRDown->click();
+    ui.bbtnRDown->click();
+    ui.bbtnRDown->click();
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"一", "三", "二"}));
+    EXPECT_EQ(selectedNames(ui.lstvRight), QStringList({"二"}));
     expectViewsMatchBoard(*f);
 
     // From the keyboard: Ctrl+Up moves the selected row as the button does.
-    QTest::keyClick(f->lstvRight, Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvRight), QStringList({"一", "二", "三"}));
-    QTest::keyClick(f->lstvRight, Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvRight), QStringList({"二", "一", "三"}));
-    QTest::keyClick(f->lstvRight, Qt::Key_Down, Qt::ControlModifier);
-    QTest::keyClick(f->lstvRight, Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvRight), QStringList({"一", "三", "二"}));
+    QTest::keyClick(ui.lstvRight, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"一", "二", "三"}));
+    QTest::keyClick(ui.lstvRight, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"二", "一", "三"}));
+    QTest::keyClick(ui.lstvRight, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(ui.lstvRight, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"一", "三", "二"}));
 
     // The numbers were exchanged, not renumbered; the order survives a switch.
     update(*f);
     EXPECT_EQ(storedSeats(1), QStringList({"一:1/1/1/2", "二:1/1/1/9", "三:1/1/1/5", "四:1/1/0/1"}));
-    f->nedtKanriNo->setValue(1);
-    f->bbtnSet->click();
-    EXPECT_EQ(names(f->lstvRight), QStringList({"一", "三", "二"}));
+    ui.nedtKanriNo->setValue(1);
+    ui.bbtnSet->click();
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"一", "三", "二"}));
 }
 
 TEST_F(TblManTest, KeyboardMovesActLikeDrops)
@@ -508,15 +543,16 @@ TEST_F(TblManTest, KeyboardMovesActLikeDrops)
         .guest(QStringLiteral("小川"), 1, 1, 1, 3)
         .write();
     auto f = openForm(1);
+    const Ui ui(*f);
 
     // Each list offers the other two lists; the sides also the order moves.
     const struct {
         QTreeWidget *list;
         QStringList actions;
     } menus[] = {
-        {f->lstvMenber, {"左へ移動 Ctrl+L", "右へ移動 Ctrl+R"}},
-        {f->lstvLeft, {"右へ移動 Ctrl+R", "未割に戻す Ctrl+U", "順番上移動 Ctrl+Up", "順番下移動 Ctrl+Down"}},
-        {f->lstvRight, {"左へ移動 Ctrl+L", "未割に戻す Ctrl+U", "順番上移動 Ctrl+Up", "順番下移動 Ctrl+Down"}},
+        {ui.lstvMenber, {"左へ移動 Ctrl+L", "右へ移動 Ctrl+R"}},
+        {ui.lstvLeft, {"右へ移動 Ctrl+R", "未割に戻す Ctrl+U", "順番上移動 Ctrl+Up", "順番下移動 Ctrl+Down"}},
+        {ui.lstvRight, {"左へ移動 Ctrl+L", "未割に戻す Ctrl+U", "順番上移動 Ctrl+Up", "順番下移動 Ctrl+Down"}},
     };
     for (const auto &m : menus) {
         EXPECT_EQ(m.list->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -527,44 +563,44 @@ TEST_F(TblManTest, KeyboardMovesActLikeDrops)
     }
 
     // Two unassigned rows picked with Shift+Down, then Ctrl+L: they follow 青木.
-    f->lstvMenber->setFocus();
-    f->lstvMenber->setCurrentItem(f->lstvMenber->topLevelItem(0));
-    QTest::keyClick(f->lstvMenber, Qt::Key_Down, Qt::ShiftModifier);
-    ASSERT_EQ(selectedNames(f->lstvMenber), QStringList({"井上", "上田"}));
-    QTest::keyClick(f->lstvMenber, Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "井上", "上田"}));
+    ui.lstvMenber->setFocus();
+    ui.lstvMenber->setCurrentItem(ui.lstvMenber->topLevelItem(0));
+    QTest::keyClick(ui.lstvMenber, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(selectedNames(ui.lstvMenber), QStringList({"井上", "上田"}));
+    QTest::keyClick(ui.lstvMenber, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvLeft), QStringList({"青木", "井上", "上田"}));
     // The next unassigned row is ready for the next key.
-    EXPECT_EQ(selectedNames(f->lstvMenber), QStringList({"江藤"}));
-    EXPECT_EQ(QApplication::focusWidget(), f->lstvMenber);
-    QTest::keyClick(f->lstvMenber, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvRight), QStringList({"小川", "江藤"}));
-    EXPECT_TRUE(selectedNames(f->lstvMenber).isEmpty());
+    EXPECT_EQ(selectedNames(ui.lstvMenber), QStringList({"江藤"}));
+    EXPECT_EQ(QApplication::focusWidget(), ui.lstvMenber);
+    QTest::keyClick(ui.lstvMenber, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"小川", "江藤"}));
+    EXPECT_TRUE(selectedNames(ui.lstvMenber).isEmpty());
     // The same key on the list it names does nothing.
-    f->lstvRight->setFocus();
-    select(f->lstvRight, {0});
-    QTest::keyClick(f->lstvRight, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvRight), QStringList({"小川", "江藤"}));
+    ui.lstvRight->setFocus();
+    select(ui.lstvRight, {0});
+    QTest::keyClick(ui.lstvRight, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvRight), QStringList({"小川", "江藤"}));
     // Ctrl+U sends a side's row back; the menu entry does the same.
-    QTest::keyClick(f->lstvRight, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvMenber), QStringList({"小川"}));
+    QTest::keyClick(ui.lstvRight, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvMenber), QStringList({"小川"}));
     // Tabbing into a list leaves a current row but no selection: the keys take that row.
-    f->lstvLeft->setFocus();
-    f->lstvLeft->selectionModel()->setCurrentIndex(f->lstvLeft->model()->index(2, 0), QItemSelectionModel::Clear);
-    ASSERT_TRUE(selectedNames(f->lstvLeft).isEmpty());
-    QTest::keyClick(f->lstvLeft, Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "上田", "井上"}));
-    QTest::keyClick(f->lstvLeft, Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "井上", "上田"}));
-    f->lstvMenber->setFocus();
-    f->lstvMenber->selectionModel()->setCurrentIndex(f->lstvMenber->model()->index(0, 0), QItemSelectionModel::Clear);
-    QTest::keyClick(f->lstvMenber, Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木", "井上", "上田", "小川"}));
-    f->lstvLeft->setFocus();
-    select(f->lstvLeft, {3});
-    QTest::keyClick(f->lstvLeft, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(names(f->lstvMenber), QStringList({"小川"}));
-    select(f->lstvLeft, {0});
-    f->listAction(f->lstvLeft, QStringLiteral("actToRight"))->trigger();
+    ui.lstvLeft->setFocus();
+    ui.lstvLeft->selectionModel()->setCurrentIndex(ui.lstvLeft->model()->index(2, 0), QItemSelectionModel::Clear);
+    ASSERT_TRUE(selectedNames(ui.lstvLeft).isEmpty());
+    QTest::keyClick(ui.lstvLeft, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvLeft), QStringList({"青木", "上田", "井上"}));
+    QTest::keyClick(ui.lstvLeft, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvLeft), QStringList({"青木", "井上", "上田"}));
+    ui.lstvMenber->setFocus();
+    ui.lstvMenber->selectionModel()->setCurrentIndex(ui.lstvMenber->model()->index(0, 0), QItemSelectionModel::Clear);
+    QTest::keyClick(ui.lstvMenber, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvLeft), QStringList({"青木", "井上", "上田", "小川"}));
+    ui.lstvLeft->setFocus();
+    select(ui.lstvLeft, {3});
+    QTest::keyClick(ui.lstvLeft, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(names(ui.lstvMenber), QStringList({"小川"}));
+    select(ui.lstvLeft, {0});
+    f->listAction(ui.lstvLeft, QStringLiteral("actToRight"))->trigger();
     expectViewsMatchBoard(*f);
 
     update(*f);
@@ -575,22 +611,23 @@ TEST_F(TblManTest, TableNamesAsTypedAndStoredTrimmed)
 {
     ReceptionBuilder(1).tiers({3, 2}).guest(QStringLiteral("青木")).tableName(2, 2, QStringLiteral("竹")).write();
     auto f = openForm(1);
+    const Ui ui(*f);
     // Six bytes: three full-width characters.
-    type(f->edtTblNm, QStringLiteral("松竹梅桜"));
-    EXPECT_EQ(f->edtTblNm->text(), QStringLiteral("松竹梅"));
-    f->cmbCol->setCurrentIndex(1);
-    EXPECT_TRUE(f->edtTblNm->text().isEmpty());
-    type(f->edtTblNm, QStringLiteral("  ab  x"));
-    EXPECT_EQ(f->edtTblNm->text(), QStringLiteral("  ab  "));
-    f->cmbCol->setCurrentIndex(2);
-    type(f->edtTblNm, QStringLiteral("   "));
+    type(ui.edtTblNm, QStringLiteral("松竹梅桜"));
+    EXPECT_EQ(ui.edtTblNm->text(), QStringLiteral("松竹梅"));
+    ui.cmbCol->setCurrentIndex(1);
+    EXPECT_TRUE(ui.edtTblNm->text().isEmpty());
+    type(ui.edtTblNm, QStringLiteral("  ab  x"));
+    EXPECT_EQ(ui.edtTblNm->text(), QStringLiteral("  ab  "));
+    ui.cmbCol->setCurrentIndex(2);
+    type(ui.edtTblNm, QStringLiteral("   "));
     // Leaving the box by Enter or by a click on a combo keeps the name with its slot.
-    f->cmbRow->setCurrentIndex(1);
-    EXPECT_EQ(f->edtTblNm->text(), QStringLiteral("竹"));
-    type(f->edtTblNm, QStringLiteral("梅"));
-    QTest::keyClick(f->edtTblNm, Qt::Key_Return);
-    f->cmbRow->setCurrentIndex(0);
-    EXPECT_EQ(f->edtTblNm->text(), QStringLiteral("  ab  "));
+    ui.cmbRow->setCurrentIndex(1);
+    EXPECT_EQ(ui.edtTblNm->text(), QStringLiteral("竹"));
+    type(ui.edtTblNm, QStringLiteral("梅"));
+    QTest::keyClick(ui.edtTblNm, Qt::Key_Return);
+    ui.cmbRow->setCurrentIndex(0);
+    EXPECT_EQ(ui.edtTblNm->text(), QStringLiteral("  ab  "));
     EXPECT_EQ(f->tableNames()[1][1], QStringLiteral("梅"));
     EXPECT_EQ(f->tableNames()[0][1], QStringLiteral("  ab  "));
     update(*f);
@@ -601,23 +638,24 @@ TEST_F(TblManTest, CancelGoesBackWithoutWriting)
 {
     ReceptionBuilder(1).tiers({2}).guest(QStringLiteral("青木")).write();
     auto f = openForm(1);
-    select(f->lstvMenber, {0});
-    f->lstvMenberDragDrop(f->lstvLeft, f->lstvMenber);
-    type(f->edtTblNm, QStringLiteral("松"));
+    const Ui ui(*f);
+    select(ui.lstvMenber, {0});
+    f->lstvMenberDragDrop(ui.lstvLeft, ui.lstvMenber);
+    type(ui.edtTblNm, QStringLiteral("松"));
     scripted().answers = {false, true};
-    f->bbtnCancel->click();
+    ui.bbtnCancel->click();
     EXPECT_FALSE(f->isHeaderState());
-    EXPECT_EQ(names(f->lstvLeft), QStringList({"青木"}));
-    f->bbtnCancel->click();
+    EXPECT_EQ(names(ui.lstvLeft), QStringList({"青木"}));
+    ui.bbtnCancel->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList(2, QStringLiteral("管理番号入力に戻りますか？")));
     EXPECT_TRUE(f->isHeaderState());
-    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo);
     EXPECT_EQ(storedSeats(1), QStringList({"青木:0/0/0/0"}));
     EXPECT_TRUE(storedNames(1).isEmpty());
     // The combos keep their items; the lists and the name box are empty and grey.
-    EXPECT_EQ(items(f->cmbCol), QStringList({"1 列", "2 列"}));
-    EXPECT_TRUE(f->edtTblNm->text().isEmpty());
-    EXPECT_EQ(TFrmEditBase::inputColor(f->lstvLeft), TFrmEditBase::Silver);
+    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列", "2 列"}));
+    EXPECT_TRUE(ui.edtTblNm->text().isEmpty());
+    EXPECT_EQ(TFrmEditBase::inputColor(ui.lstvLeft), TFrmEditBase::Silver);
 }
 
 TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
@@ -644,12 +682,13 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
         SCOPED_TRACE(c.what);
         exec(QString::fromUtf8(c.trigger));
         auto f = openForm(1);
-        select(f->lstvMenber, {0, 1});
-        f->lstvMenberDragDrop(f->lstvRight, f->lstvMenber);
-        type(f->edtTblNm, QStringLiteral("梅"));
+        const Ui ui(*f);
+        select(ui.lstvMenber, {0, 1});
+        f->lstvMenberDragDrop(ui.lstvRight, ui.lstvMenber);
+        type(ui.edtTblNm, QStringLiteral("梅"));
         scripted().clear();
         scripted().answers = {true, false};
-        f->bbtnExecute->click();
+        ui.bbtnExecute->click();
         EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "error: 書込みエラー",
                                                  "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
         EXPECT_EQ(storedSeats(1), seats);
@@ -658,7 +697,7 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
         // No to the close question: the form stays with its working state.
         EXPECT_TRUE(f->isVisible());
         EXPECT_FALSE(f->isHeaderState());
-        EXPECT_EQ(names(f->lstvRight), QStringList({"井上", "上田"}));
+        EXPECT_EQ(names(ui.lstvRight), QStringList({"井上", "上田"}));
 
         // Once the fault is gone the same state is written.
         exec(QStringLiteral("DROP TRIGGER fail"));
@@ -675,8 +714,9 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
     // Yes to the close question closes the form.
     exec(QStringLiteral("CREATE TEMP TRIGGER fail BEFORE UPDATE ON D_TABLE BEGIN SELECT RAISE(ABORT, 'x'); END"));
     auto f = openForm(1);
+    const Ui ui(*f);
     scripted().answers = {true, true};
-    f->bbtnExecute->click();
+    ui.bbtnExecute->click();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(storedSeats(1), seats);
 }
@@ -699,11 +739,12 @@ TEST_F(TblManTest, SeatTwelveGuestsThenPrintTheChart)
     b.write();
 
     auto f = openForm(3);
+    Ui ui(*f);
     auto pick = [&](const QStringList &who) {
         QList<int> at;
         for (const QString &g : who)
-            at << int(names(f->lstvMenber).indexOf(g));
-        select(f->lstvMenber, at);
+            at << int(names(ui.lstvMenber).indexOf(g));
+        select(ui.lstvMenber, at);
     };
     auto drag = [&](QTreeWidget *target, QTreeWidget *source) {
         ASSERT_TRUE(f->lstvMenberDragOver(target, source));
@@ -711,40 +752,41 @@ TEST_F(TblManTest, SeatTwelveGuestsThenPrintTheChart)
     };
     // Tier 1, table 1: four on the left, two on the right.
     pick({"青木 一郎", "井上 二郎", "上田 三郎", "江藤 四郎"});
-    drag(f->lstvLeft, f->lstvMenber);
+    drag(ui.lstvLeft, ui.lstvMenber);
     pick({"小川 五郎", "加藤 六郎"});
-    drag(f->lstvRight, f->lstvMenber);
-    type(f->edtTblNm, QStringLiteral("松"));
+    drag(ui.lstvRight, ui.lstvMenber);
+    type(ui.edtTblNm, QStringLiteral("松"));
     // Reorder the left side: 江藤 to the top.
-    select(f->lstvLeft, {3});
+    select(ui.lstvLeft, {3});
     for (int i = 0; i < 3; ++i)
-        f->bbtnLUp->click();
+        ui.bbtnLUp->click();
     // Tier 1, table 3: two by dragging, one back again.
-    f->cmbCol->setCurrentIndex(2);
+    ui.cmbCol->setCurrentIndex(2);
     pick({"木村 七子", "工藤 八子", "佐藤 九子"});
-    drag(f->lstvRight, f->lstvMenber);
-    select(f->lstvRight, {2});
-    drag(f->lstvMenber, f->lstvRight);
+    drag(ui.lstvRight, ui.lstvMenber);
+    select(ui.lstvRight, {2});
+    drag(ui.lstvMenber, ui.lstvRight);
     // Tier 2, table 2: two by the keyboard, one dragged.
-    f->cmbRow->setCurrentIndex(1);
-    f->cmbCol->setCurrentIndex(1);
-    f->lstvMenber->setFocus();
+    ui.cmbRow->setCurrentIndex(1);
+    ui.cmbCol->setCurrentIndex(1);
+    ui.lstvMenber->setFocus();
     pick({"佐藤 九子"});
-    f->lstvMenber->setCurrentItem(f->lstvMenber->selectedItems().first());
-    QTest::keyClick(f->lstvMenber, Qt::Key_L, Qt::ControlModifier);
+    ui.lstvMenber->setCurrentItem(ui.lstvMenber->selectedItems().first());
+    QTest::keyClick(ui.lstvMenber, Qt::Key_L, Qt::ControlModifier);
     pick({"鈴木 十子"});
-    QTest::keyClick(f->lstvMenber, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(ui.lstvMenber, Qt::Key_R, Qt::ControlModifier);
     pick({"高橋 十一"});
-    drag(f->lstvLeft, f->lstvMenber);
-    f->edtTblNm->setFocus();
-    type(f->edtTblNm, QStringLiteral("竹"));
-    EXPECT_EQ(names(f->lstvMenber), QStringList({"田中 十二"}));
+    drag(ui.lstvLeft, ui.lstvMenber);
+    ui.edtTblNm->setFocus();
+    type(ui.edtTblNm, QStringLiteral("竹"));
+    EXPECT_EQ(names(ui.lstvMenber), QStringList({"田中 十二"}));
     update(*f);
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList({"正常に更新されました。"}));
 
     // Reopened: exactly what was left.
     f.reset();
     f = openForm(3);
+    ui = Ui(*f);
     struct Slot {
         int tierIndex, tableIndex;
         QString name;
@@ -756,12 +798,12 @@ TEST_F(TblManTest, SeatTwelveGuestsThenPrintTheChart)
         {1, 1, "竹", {"佐藤 九子", "高橋 十一"}, {"鈴木 十子"}},
     };
     for (const Slot &s : expected) {
-        f->cmbRow->setCurrentIndex(s.tierIndex);
-        f->cmbCol->setCurrentIndex(s.tableIndex);
-        EXPECT_EQ(f->edtTblNm->text(), s.name);
-        EXPECT_EQ(names(f->lstvLeft), s.left) << s.tierIndex << s.tableIndex;
-        EXPECT_EQ(names(f->lstvRight), s.right) << s.tierIndex << s.tableIndex;
-        EXPECT_EQ(names(f->lstvMenber), QStringList({"田中 十二"}));
+        ui.cmbRow->setCurrentIndex(s.tierIndex);
+        ui.cmbCol->setCurrentIndex(s.tableIndex);
+        EXPECT_EQ(ui.edtTblNm->text(), s.name);
+        EXPECT_EQ(names(ui.lstvLeft), s.left) << s.tierIndex << s.tableIndex;
+        EXPECT_EQ(names(ui.lstvRight), s.right) << s.tierIndex << s.tableIndex;
+        EXPECT_EQ(names(ui.lstvMenber), QStringList({"田中 十二"}));
     }
 
     // The chart: each guest beside the table and side given, in that order.

@@ -1,6 +1,7 @@
 // Table positions: the cell rules as tables of cases, the pictures, and the
 // form driven through its own drag handlers, keys and buttons.
 #include "chart/DrawChart.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetTblPosU.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include <cstring>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace tblpos;
@@ -352,6 +355,25 @@ TEST(TablePictures, HalvesOfOneTableOnAGreenStrip)
 
 namespace {
 
+// The form's controls, found by their design names.
+struct Ui
+{
+    explicit Ui(const TFrmSetTblPos &f)
+        : nedtKanriNo(control<TNumberEdit>(&f, "nedtKanriNo")), bbtnSet(control<QPushButton>(&f, "bbtnSet")),
+          bbtnExecute(control<QPushButton>(&f, "bbtnExecute")), bbtnCancel(control<QPushButton>(&f, "bbtnCancel")),
+          bbtnClose(control<QPushButton>(&f, "bbtnEnd")), pnlSeki(control<QWidget>(&f, "pnlSeki")),
+          cmbRow(control<QComboBox>(&f, "cmbRow")), pnlTier(control<TTblRow>(&f, "pnlTier")),
+          pnlImg(control<QWidget>(&f, "pnlImg"))
+    {
+    }
+    TNumberEdit *nedtKanriNo;
+    QPushButton *bbtnSet, *bbtnExecute, *bbtnCancel, *bbtnClose;
+    QWidget *pnlSeki;
+    QComboBox *cmbRow;
+    TTblRow *pnlTier;
+    QWidget *pnlImg;
+};
+
 class TblPosForm : public KivoraTest
 {
 protected:
@@ -363,18 +385,23 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ui.emplace(*form);
     }
 
     void TearDown() override
     {
+        ui.reset();
         form.reset();
         KivoraTest::TearDown();
     }
 
+    // Cell n (1..20) of the shown tier.
+    TTblCell *cell(int n) const { return control<TTblCell>(form.get(), qPrintable(QStringLiteral("img%1").arg(n))); }
+
     void set(int n)
     {
-        form->nedtKanriNo->setValue(n);
-        form->bbtnSet->click();
+        ui->nedtKanriNo->setValue(n);
+        ui->bbtnSet->click();
         ASSERT_FALSE(form->isHeaderState());
     }
 
@@ -411,13 +438,13 @@ protected:
     // returns whether the drag-over accepted it.
     bool drag(int from, int to)
     {
-        const bool accepted = form->img1DragOver(form->img(to), form->img(from));
+        const bool accepted = form->img1DragOver(cell(to), cell(from));
         if (accepted)
-            form->img1DragDrop(form->img(to), form->img(from));
+            form->img1DragDrop(cell(to), cell(from));
         return accepted;
     }
 
-    void showTier(int tier) { form->cmbRow->setCurrentIndex(tier - 1); }
+    void showTier(int tier) { ui->cmbRow->setCurrentIndex(tier - 1); }
 
     // Stored positions as "row,col:pos" in key order.
     QStringList stored(int n) const
@@ -432,13 +459,14 @@ protected:
     {
         scripted().clear();
         scripted().answers = {true};
-        form->bbtnExecute->click();
+        ui->bbtnExecute->click();
         EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
                                                  "information: 正常に更新されました。"}));
         EXPECT_TRUE(form->isHeaderState());
     }
 
     std::unique_ptr<TFrmSetTblPos> form;
+    std::optional<Ui> ui;
     static constexpr int CellCount = TFrmSetTblPos::CellCount;
 };
 
@@ -448,34 +476,34 @@ TEST_F(TblPosForm, HeaderStateControlsAndTheMenuButton)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("テーブル位置設定"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("テーブル位置設定"));
-    EXPECT_EQ(form->bbtnSet->text(), QStringLiteral(" 設 定 "));
-    EXPECT_EQ(form->bbtnSet->statusTip(), QStringLiteral("テーブル位置設定を行います。"));
-    EXPECT_EQ(form->bbtnExecute->text(), QStringLiteral(" 更 新 "));
-    EXPECT_EQ(form->bbtnExecute->statusTip(), QStringLiteral("テーブル位置情報を更新します。"));
-    EXPECT_EQ(form->bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
-    EXPECT_EQ(form->bbtnClose->objectName(), QStringLiteral("bbtnEnd"));
-    EXPECT_EQ(form->bbtnClose->statusTip(), QStringLiteral("終了します。"));
-    EXPECT_EQ(form->cmbRow->statusTip(), QStringLiteral("席段数"));
-    EXPECT_FALSE(form->cmbRow->isEditable());
-    EXPECT_EQ(form->pnlSeki->objectName(), QStringLiteral("pnlSeki"));
-    EXPECT_EQ(form->pnlImg->objectName(), QStringLiteral("pnlImg"));
+    EXPECT_EQ(ui->bbtnSet->text(), QStringLiteral(" 設 定 "));
+    EXPECT_EQ(ui->bbtnSet->statusTip(), QStringLiteral("テーブル位置設定を行います。"));
+    EXPECT_EQ(ui->bbtnExecute->text(), QStringLiteral(" 更 新 "));
+    EXPECT_EQ(ui->bbtnExecute->statusTip(), QStringLiteral("テーブル位置情報を更新します。"));
+    EXPECT_EQ(ui->bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
+    EXPECT_EQ(ui->bbtnClose->objectName(), QStringLiteral("bbtnEnd"));
+    EXPECT_EQ(ui->bbtnClose->statusTip(), QStringLiteral("終了します。"));
+    EXPECT_EQ(ui->cmbRow->statusTip(), QStringLiteral("席段数"));
+    EXPECT_FALSE(ui->cmbRow->isEditable());
+    EXPECT_EQ(ui->pnlSeki->objectName(), QStringLiteral("pnlSeki"));
+    EXPECT_EQ(ui->pnlImg->objectName(), QStringLiteral("pnlImg"));
     for (int n = 1; n <= CellCount; ++n) {
         QWidget *c = form->findChild<QWidget *>(QStringLiteral("img%1").arg(n));
-        ASSERT_EQ(c, form->img(n));
+        ASSERT_EQ(c, ui->pnlTier->layout()->itemAt(n - 1)->widget());
         EXPECT_EQ(c->statusTip(), QStringLiteral("ドラッグして位置を決めてください。"));
         EXPECT_FALSE(c->isEnabled());
     }
-    EXPECT_EQ(form->cmbRow->count(), 0);
-    EXPECT_EQ(TFrmEditBase::inputColor(form->cmbRow), TFrmEditBase::Silver);
-    EXPECT_FALSE(form->pnlSeki->isEnabled());
-    EXPECT_FALSE(form->bbtnExecute->isVisible());
+    EXPECT_EQ(ui->cmbRow->count(), 0);
+    EXPECT_EQ(TFrmEditBase::inputColor(ui->cmbRow), TFrmEditBase::Silver);
+    EXPECT_FALSE(ui->pnlSeki->isEnabled());
+    EXPECT_FALSE(ui->bbtnExecute->isVisible());
     EXPECT_EQ(shown(), "....................");
     EXPECT_EQ(form->overviewCellCount(), 0);
     // Nothing to drag in the header state.
-    EXPECT_FALSE(form->img1DragOver(form->img(9), form->img(9)));
+    EXPECT_FALSE(form->img1DragOver(cell(9), cell(9)));
 
-    form->nedtKanriNo->setValue(4);
-    form->bbtnSet->click();
+    ui->nedtKanriNo->setValue(4);
+    ui->bbtnSet->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{"登録されていない管理番号です。"});
     EXPECT_TRUE(form->isHeaderState());
 
@@ -487,13 +515,13 @@ TEST_F(TblPosForm, DefaultsTiersAndOverviewWithoutWritingAnything)
 {
     ReceptionBuilder(3).tiers({1, 5, 3}).write();
     set(3);
-    EXPECT_EQ(form->cmbRow->count(), 3);
-    EXPECT_EQ(form->cmbRow->itemText(0), QStringLiteral("1段"));
-    EXPECT_EQ(form->cmbRow->itemText(2), QStringLiteral("3段"));
-    EXPECT_EQ(form->cmbRow->currentIndex(), 0);
-    EXPECT_EQ(TFrmEditBase::inputColor(form->cmbRow), TFrmEditBase::White);
-    EXPECT_EQ(QApplication::focusWidget(), form->cmbRow);
-    EXPECT_TRUE(form->img(1)->isEnabled());
+    EXPECT_EQ(ui->cmbRow->count(), 3);
+    EXPECT_EQ(ui->cmbRow->itemText(0), QStringLiteral("1段"));
+    EXPECT_EQ(ui->cmbRow->itemText(2), QStringLiteral("3段"));
+    EXPECT_EQ(ui->cmbRow->currentIndex(), 0);
+    EXPECT_EQ(TFrmEditBase::inputColor(ui->cmbRow), TFrmEditBase::White);
+    EXPECT_EQ(QApplication::focusWidget(), ui->cmbRow);
+    EXPECT_TRUE(cell(1)->isEnabled());
 
     EXPECT_EQ(shown(), "........LR..........");
     showTier(2);
@@ -508,12 +536,12 @@ TEST_F(TblPosForm, DefaultsTiersAndOverviewWithoutWritingAnything)
 
     // Cancel: back to the header with the overview gone, nothing stored.
     scripted().answers = {true};
-    form->bbtnCancel->click();
+    ui->bbtnCancel->click();
     EXPECT_EQ(scripted().all(), QStringList{"question: 管理番号入力に戻りますか？"});
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(form->cmbRow->count(), 0);
+    EXPECT_EQ(ui->cmbRow->count(), 0);
     EXPECT_EQ(shown(), "....................");
-    EXPECT_FALSE(form->img(1)->isEnabled());
+    EXPECT_FALSE(cell(1)->isEnabled());
     EXPECT_EQ(form->overviewCellCount(), 0);
     EXPECT_TRUE(stored(3).isEmpty());
 }
@@ -537,9 +565,9 @@ TEST_F(TblPosForm, DragsRenumberAndTheUpdateWritesEverySlot)
     EXPECT_FALSE(drag(2, 1));
     EXPECT_FALSE(drag(5, 6));   // an empty cell
     EXPECT_FALSE(drag(1, 9));   // the next cell is taken
-    form->img1DragDrop(form->img(9), form->img(1));
-    EXPECT_FALSE(form->img1DragOver(form->img(6), form->cmbRow)); // not a cell
-    EXPECT_FALSE(form->img1DragOver(form->img(6), nullptr));      // from another program
+    form->img1DragDrop(cell(9), cell(1));
+    EXPECT_FALSE(form->img1DragOver(cell(6), ui->cmbRow)); // not a cell
+    EXPECT_FALSE(form->img1DragOver(cell(6), nullptr));      // from another program
     EXPECT_EQ(shown(), "LR.......LR.......LR");
     // The leftmost table dragged past the others becomes table 3.
     EXPECT_TRUE(drag(1, 15));
@@ -555,8 +583,8 @@ TEST_F(TblPosForm, DragsRenumberAndTheUpdateWritesEverySlot)
 
     update();
     EXPECT_EQ(stored(8), QStringList({"1,1:12", "2,1:10", "2,2:15", "2,3:19", "3,1:6", "3,2:14"}));
-    EXPECT_EQ(form->nedtKanriNo->value(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), form->nedtKanriNo);
+    EXPECT_EQ(ui->nedtKanriNo->value(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), ui->nedtKanriNo);
     EXPECT_EQ(form->overviewCellCount(), 0);
 
     // Reopened: the stored positions; an update without moves writes them again.
@@ -588,7 +616,7 @@ TEST_F(TblPosForm, StoredPositionsAreBroughtApartAndStoredOnlyByTheUpdate)
     EXPECT_EQ(stored(2), before);
 
     scripted().answers = {true};
-    form->bbtnCancel->click();
+    ui->bbtnCancel->click();
     EXPECT_EQ(stored(2), before);
 
     set(2);
@@ -607,7 +635,7 @@ TEST_F(TblPosForm, AFailingUpdateKeepsTheStoredPositions)
     EXPECT_TRUE(drag(3, 7));
     scripted().clear();
     scripted().answers = {true, false};
-    form->bbtnExecute->click();
+    ui->bbtnExecute->click();
     EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
                                              "error: 席次表テーブル位置情報書込みエラー",
                                              "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
@@ -626,35 +654,35 @@ TEST_F(TblPosForm, KeyboardChoosesAndMovesTablesUnderTheDragRules)
 {
     ReceptionBuilder(4).tiers({3, 1}).write();
     set(4);
-    ASSERT_EQ(QApplication::focusWidget(), form->cmbRow);
-    QTest::keyClick(form->cmbRow, Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), form->pnlTier);
+    ASSERT_EQ(QApplication::focusWidget(), ui->cmbRow);
+    QTest::keyClick(ui->cmbRow, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), ui->pnlTier);
     EXPECT_EQ(form->chosenTable(), 1); // the leftmost table
 
-    QTest::keyClick(form->pnlTier, Qt::Key_Right);
+    QTest::keyClick(ui->pnlTier, Qt::Key_Right);
     EXPECT_EQ(form->chosenTable(), 10);
-    QTest::keyClick(form->pnlTier, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(ui->pnlTier, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(shown(), "LR........LR......LR");
     EXPECT_EQ(form->chosenTable(), 11);
     // Step by step up to its right neighbour, and no further.
     for (int i = 0; i < 6; ++i)
-        QTest::keyClick(form->pnlTier, Qt::Key_Right, Qt::ControlModifier);
+        QTest::keyClick(ui->pnlTier, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(shown(), "LR..............LRLR");
     EXPECT_EQ(form->chosenTable(), 17);
-    QTest::keyClick(form->pnlTier, Qt::Key_Right, Qt::ShiftModifier); // nowhere to go
+    QTest::keyClick(ui->pnlTier, Qt::Key_Right, Qt::ShiftModifier); // nowhere to go
     EXPECT_EQ(held(1), QList<int>({1, 17, 19}));
-    QTest::keyClick(form->pnlTier, Qt::Key_Right);
+    QTest::keyClick(ui->pnlTier, Qt::Key_Right);
     EXPECT_EQ(form->chosenTable(), 19);
-    QTest::keyClick(form->pnlTier, Qt::Key_Left, Qt::ControlModifier); // jumps over table 2
+    QTest::keyClick(ui->pnlTier, Qt::Key_Left, Qt::ControlModifier); // jumps over table 2
     EXPECT_EQ(held(1), QList<int>({1, 15, 17}));
     EXPECT_EQ(form->chosenTable(), 15);
     EXPECT_EQ(overview(1), "LR............LRLR..");
 
     // The tier combo by keyboard shows the other tier; Esc asks to close.
-    QTest::keyClick(form->cmbRow, Qt::Key_Down);
+    QTest::keyClick(ui->cmbRow, Qt::Key_Down);
     EXPECT_EQ(shown(), "........LR..........");
     scripted().answers = {false};
-    QTest::keyClick(form->pnlTier, Qt::Key_Escape);
+    QTest::keyClick(ui->pnlTier, Qt::Key_Escape);
     EXPECT_EQ(scripted().all(), QStringList{"question: 現在更新中のデータは保存されません。\r\n終了しますか？"});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(held(1), QList<int>({1, 15, 17}));
@@ -693,7 +721,7 @@ TEST_F(TblPosForm, DraggedTablesAreWhereTheChartDrawsThem)
     for (int t = 1; t <= 3; ++t)
         EXPECT_EQ(held(t), expected[size_t(t - 1)]) << t;
     scripted().answers = {true};
-    form->bbtnCancel->click();
+    ui->bbtnCancel->click();
 
     // A4 landscape at 600 dpi: table centres at x = pos * 115 + 337 and, with
     // three tiers of 541, y = 541 * tier - 270 + 380.

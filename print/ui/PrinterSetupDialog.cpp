@@ -15,7 +15,16 @@ PrinterSetupDialog::PrinterSetupDialog(const PrinterSetupChoice &choice, QWidget
 {
     setWindowTitle(QStringLiteral("プリンタの設定"));
     setObjectName(QStringLiteral("PrinterSetupDialog"));
+    createChoices(choice);
+    createButtons();
+    layOut();
+    connect(cmbPrinter, &QComboBox::currentIndexChanged, this, &PrinterSetupDialog::cmbPrinterChange);
+    resize(420, sizeHint().height());
+}
 
+// Printer, paper and orientation, each showing the choice given.
+void PrinterSetupDialog::createChoices(const PrinterSetupChoice &choice)
+{
     cmbPrinter = new QComboBox(this);
     cmbPrinter->setObjectName(QStringLiteral("cmbPrinter"));
     cmbPrinter->addItems(choice.printers);
@@ -32,7 +41,21 @@ PrinterSetupDialog::PrinterSetupDialog(const PrinterSetupChoice &choice, QWidget
     rdoLandscape = new QRadioButton(QStringLiteral("横"), this);
     rdoLandscape->setObjectName(QStringLiteral("rdoLandscape"));
     (choice.landscape ? rdoLandscape : rdoPortrait)->setChecked(true);
+}
 
+void PrinterSetupDialog::createButtons()
+{
+    bbtnOK = new QPushButton(QStringLiteral("OK"), this);
+    bbtnOK->setObjectName(QStringLiteral("bbtnOK"));
+    bbtnOK->setDefault(true);
+    bbtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    bbtnCancel->setObjectName(QStringLiteral("bbtnCancel"));
+    connect(bbtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PrinterSetupDialog::layOut()
+{
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("プリンタ名"), cmbPrinter);
     form->addRow(QStringLiteral("用紙サイズ"), cmbPaper);
@@ -42,11 +65,6 @@ PrinterSetupDialog::PrinterSetupDialog(const PrinterSetupChoice &choice, QWidget
     ol->addWidget(rdoLandscape);
     ol->addStretch();
 
-    bbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    bbtnOK->setObjectName(QStringLiteral("bbtnOK"));
-    bbtnOK->setDefault(true);
-    bbtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    bbtnCancel->setObjectName(QStringLiteral("bbtnCancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bbtnOK);
@@ -56,11 +74,6 @@ PrinterSetupDialog::PrinterSetupDialog(const PrinterSetupChoice &choice, QWidget
     root->addLayout(form);
     root->addWidget(orient);
     root->addLayout(buttons);
-
-    connect(cmbPrinter, &QComboBox::currentIndexChanged, this, &PrinterSetupDialog::cmbPrinterChange);
-    connect(bbtnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(420, sizeHint().height());
 }
 
 void PrinterSetupDialog::fillPapers(const QStringList &papers, const QString &current)

@@ -79,7 +79,16 @@ TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &ca
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     if (!m_printer)
         m_printer = m_ownPrinter = new TplSetPrinter;
+    createToolBar();
+    createPageView();
+    createStatusBar();
+    layOut();
+    resize(900, 700);
+    fitWholePage();
+}
 
+void TplPrevForm::createToolBar()
+{
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -107,7 +116,10 @@ TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &ca
     actLast = add(QStringLiteral("最終ページ"), "actLast", [this] { lastPage(); }, QKeySequence(Qt::Key_End));
     toolBar->addSeparator();
     actClose = add(QStringLiteral("閉じる"), "actClose", [this] { reject(); });
+}
 
+void TplPrevForm::createPageView()
+{
     pageView = new PreviewPageWidget(m_doc);
     pageView->setObjectName(QStringLiteral("pageView"));
     m_scroll = new QScrollArea(this);
@@ -116,7 +128,10 @@ TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &ca
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->viewport()->installEventFilter(this);
+}
 
+void TplPrevForm::createStatusBar()
+{
     statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("statusBar"));
     m_lblPage = new QLabel(statusBar);
@@ -129,16 +144,16 @@ TplPrevForm::TplPrevForm(TplPrev &doc, TplSetPrinter *printer, const QString &ca
     statusBar->addWidget(m_lblPage);
     statusBar->addWidget(m_lblZoom);
     statusBar->addWidget(lblSaved, 1);
+}
 
+void TplPrevForm::layOut()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(statusBar);
-
-    resize(900, 700);
-    fitWholePage();
 }
 
 TplPrevForm::~TplPrevForm() { delete m_ownPrinter; }

@@ -83,6 +83,32 @@ public:
     // The path the save dialog proposes: start folder and file name.
     QString proposedPdfPath() const;
 
+    // Where the last PDF went, as the status bar says it (shortened to fit).
+    QString savedText() const { return m_savedText; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Build steps of the constructor.
+    void createToolBar();
+    void createPageView();
+    void createStatusBar();
+    void layOut();
+
+    void applyZoom();
+    void updateStatus();
+    double screenUnitsScale() const; // screen pixels per page unit at zoom 1
+    QString pdfFileName(const QString &caption);
+    // After a PDF was written: remember its folder, say where it went.
+    void pdfSaved(const QString &file, const QString &message);
+    void fitSavedText();
+
+    TplPrev &m_doc;
+    TplSetPrinter *m_printer;
+    TplSetPrinter *m_ownPrinter = nullptr;
     QAction *actPrint = nullptr;
     QAction *actSavePdf = nullptr;
     QAction *actZoomOut = nullptr;
@@ -97,26 +123,7 @@ public:
     QToolBar *toolBar = nullptr;
     QStatusBar *statusBar = nullptr;
     QLabel *lblSaved = nullptr; // where the last PDF went, shortened to fit
-    QString savedText() const { return m_savedText; }
     PreviewPageWidget *pageView = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void applyZoom();
-    void updateStatus();
-    double screenUnitsScale() const; // screen pixels per page unit at zoom 1
-    QString pdfFileName(const QString &caption);
-    // After a PDF was written: remember its folder, say where it went.
-    void pdfSaved(const QString &file, const QString &message);
-    void fitSavedText();
-
-    TplPrev &m_doc;
-    TplSetPrinter *m_printer;
-    TplSetPrinter *m_ownPrinter = nullptr;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_lblPage = nullptr;
     QLabel *m_lblZoom = nullptr;
