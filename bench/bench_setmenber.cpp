@@ -65,7 +65,7 @@ void BM_LoadList(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         form.SetHeaderState(true);
-        form.nedtKanriNo->setValue(1);
+        form.findChild<TNumberEdit *>(QStringLiteral("nedtKanriNo"))->setValue(1);
         state.ResumeTiming();
         form.SetHeaderState(false);
     }
@@ -79,10 +79,10 @@ void BM_UpdateList(benchmark::State &state)
     TFrmSetMenber form;
     for (auto _ : state) {
         state.PauseTiming();
-        form.nedtKanriNo->setValue(1);
+        form.findChild<TNumberEdit *>(QStringLiteral("nedtKanriNo"))->setValue(1);
         form.SetHeaderState(false);
         state.ResumeTiming();
-        form.bbtnExecute->click();
+        form.findChild<QPushButton *>(QStringLiteral("bbtnExecute"))->click();
     }
     try {
         if (rec::loadAttendees(1).size() != Attendees || rec::maxAttendeeNo(1) != Attendees)

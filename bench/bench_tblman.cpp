@@ -80,7 +80,7 @@ void show(TFrmSetTblMan &form)
 void load(TFrmSetTblMan &form)
 {
     form.SetHeaderState(true);
-    form.nedtKanriNo->setValue(1);
+    form.findChild<TNumberEdit *>(QStringLiteral("nedtKanriNo"))->setValue(1);
     form.SetHeaderState(false);
 }
 
@@ -91,9 +91,9 @@ void BM_Set(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         form.SetHeaderState(true);
-        form.nedtKanriNo->setValue(1);
+        form.findChild<TNumberEdit *>(QStringLiteral("nedtKanriNo"))->setValue(1);
         state.ResumeTiming();
-        form.bbtnSet->click();
+        form.findChild<QPushButton *>(QStringLiteral("bbtnSet"))->click();
         QApplication::processEvents();
     }
     if (form.board().seats.size() != Attendees || form.lstvMenber->topLevelItemCount() != 333)

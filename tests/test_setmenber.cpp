@@ -1,3 +1,4 @@
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetMenberU.h"
@@ -55,8 +56,8 @@ protected:
         f->show();
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        f->nedtKanriNo->setValue(n);
-        f->bbtnSet->click();
+        control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(n);
+        control<QPushButton>(f.get(), "bbtnSet")->click();
         EXPECT_FALSE(f->isHeaderState());
         return f;
     }
@@ -82,7 +83,7 @@ protected:
     void update(TFrmSetMenber &f)
     {
         scripted().answers = {true};
-        f.bbtnExecute->click();
+        control<QPushButton>(&f, "bbtnExecute")->click();
     }
 
     // Three stored attendees with numbers 3, 7, 10: seated left at a named
@@ -239,9 +240,9 @@ TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
     EXPECT_EQ(scripted().all(), QStringList({"question: 青木 様を削除します。\r\nよろしいですか？", "question: 更新します。\r\nよろしいですか？",
                                              "information: 正常に更新されました。"}));
     EXPECT_TRUE(f->isHeaderState());
-    EXPECT_TRUE(f->bbtnSet->isVisible());
+    EXPECT_TRUE(control<QPushButton>(f.get(), "bbtnSet")->isVisible());
     EXPECT_FALSE(f->inputArea()->isEnabled());
-    EXPECT_EQ(f->nedtKanriNo->value(), 0);
+    EXPECT_EQ(control<TNumberEdit>(f.get(), "nedtKanriNo")->value(), 0);
     EXPECT_EQ(f->lstvMenber->topLevelItemCount(), 0);
     EXPECT_EQ(TFrmEditBase::inputColor(f->edtName), TFrmEditBase::Silver);
 
@@ -279,8 +280,8 @@ TEST_F(SetMenberTest, BlankTextsAndTrimming)
     EXPECT_EQ(stored(1), QStringList({"1|0|0|0|0|来賓| ||" " ", "2|0|0|0|0| |　肩書|山田　| "}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABLE WHERE NAME IS NULL")).toInt(), 0);
 
-    f->nedtKanriNo->setValue(1);
-    f->bbtnSet->click();
+    control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(1);
+    control<QPushButton>(f.get(), "bbtnSet")->click();
     // Blanks come back empty; the full-width spaces stay.
     EXPECT_EQ(listed(*f), QStringList({"|" "|来賓||||| |0", "山田　|||　肩書|||| |0"}));
 }
@@ -347,7 +348,7 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
 
     // Update fails on the second row; the user keeps the form open.
     scripted().answers = {true, false};
-    f->bbtnExecute->click();
+    control<QPushButton>(f.get(), "bbtnExecute")->click();
     EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "error: 出席者情報書込みエラー",
                                              "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_EQ(scripted().texts(QStringLiteral("error")).size(), 1);
@@ -367,10 +368,10 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
 
     // Answering Yes to the close question closes the form.
     exec(QStringLiteral("CREATE TEMP TRIGGER fail_all BEFORE INSERT ON D_TABLE BEGIN SELECT RAISE(ABORT, 'x'); END"));
-    f->nedtKanriNo->setValue(1);
-    f->bbtnSet->click();
+    control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(1);
+    control<QPushButton>(f.get(), "bbtnSet")->click();
     scripted().answers = {true, true};
-    f->bbtnExecute->click();
+    control<QPushButton>(f.get(), "bbtnExecute")->click();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(stored(1).size(), 4);
 }

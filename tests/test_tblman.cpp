@@ -4,6 +4,7 @@
 #include "chart/DrawChart.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetTblManU.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
 #include "widgets/TNumberEdit.h"
@@ -98,8 +99,8 @@ protected:
         f->show();
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        f->nedtKanriNo->setValue(n);
-        f->bbtnSet->click();
+        control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(n);
+        control<QPushButton>(f.get(), "bbtnSet")->click();
         EXPECT_FALSE(f->isHeaderState());
         return f;
     }
@@ -145,7 +146,7 @@ protected:
     void update(TFrmSetTblMan &f)
     {
         scripted().answers = {true};
-        f.bbtnExecute->click();
+        control<QPushButton>(&f, "bbtnExecute")->click();
     }
 
     // Reception 1: tiers of 5, 3 and 4 tables; attendees at (1,1), unseated,
@@ -186,25 +187,25 @@ TEST_F(TblManTest, FormLayoutListsAndMenuEntry)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("出席者テーブル割付"));
     EXPECT_EQ(f->statusTitle(), QStringLiteral("出席者割付"));
-    EXPECT_EQ(f->bbtnSet->text(), QStringLiteral(" 設 定 "));
-    EXPECT_TRUE(f->bbtnSet->toolTip().isEmpty());
-    EXPECT_EQ(f->bbtnExecute->text(), QStringLiteral(" 更 新 "));
-    EXPECT_EQ(f->bbtnExecute->statusTip(), QStringLiteral("出席者割付を更新します。"));
-    EXPECT_EQ(f->bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
-    EXPECT_EQ(f->bbtnClose->objectName(), QStringLiteral("bbtnEnd"));
-    EXPECT_EQ(f->bbtnClose->statusTip(), QStringLiteral("終了します。"));
+    EXPECT_EQ(control<QPushButton>(f.get(), "bbtnSet")->text(), QStringLiteral(" 設 定 "));
+    EXPECT_TRUE(control<QPushButton>(f.get(), "bbtnSet")->toolTip().isEmpty());
+    EXPECT_EQ(control<QPushButton>(f.get(), "bbtnExecute")->text(), QStringLiteral(" 更 新 "));
+    EXPECT_EQ(control<QPushButton>(f.get(), "bbtnExecute")->statusTip(), QStringLiteral("出席者割付を更新します。"));
+    EXPECT_EQ(control<QPushButton>(f.get(), "bbtnCancel")->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
+    EXPECT_EQ(control<QPushButton>(f.get(), "bbtnEnd")->objectName(), QStringLiteral("bbtnEnd"));
+    EXPECT_EQ(control<QPushButton>(f.get(), "bbtnEnd")->statusTip(), QStringLiteral("終了します。"));
 
     // Header state: only the number can be worked on; inputs grey.
-    EXPECT_TRUE(f->bbtnSet->isVisible());
-    EXPECT_FALSE(f->bbtnExecute->isVisible());
-    EXPECT_FALSE(f->bbtnCancel->isVisible());
+    EXPECT_TRUE(control<QPushButton>(f.get(), "bbtnSet")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(f.get(), "bbtnExecute")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(f.get(), "bbtnCancel")->isVisible());
     EXPECT_FALSE(f->pnlInput->isEnabled());
     EXPECT_FALSE(f->pnlInput2->isEnabled());
     EXPECT_FALSE(f->Splitter1->isEnabled());
     for (QWidget *w : std::initializer_list<QWidget *>{f->edtTblNm, f->lstvMenber, f->lstvLeft, f->lstvRight, f->cmbRow, f->cmbCol})
         EXPECT_EQ(TFrmEditBase::inputColor(w), TFrmEditBase::Silver) << w->objectName().toStdString();
-    EXPECT_EQ(TFrmEditBase::inputColor(f->nedtKanriNo), TFrmEditBase::White);
-    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    EXPECT_EQ(TFrmEditBase::inputColor(control<TNumberEdit>(f.get(), "nedtKanriNo")), TFrmEditBase::White);
+    EXPECT_EQ(QApplication::focusWidget(), control<TNumberEdit>(f.get(), "nedtKanriNo"));
     EXPECT_EQ(f->closeQuestion(), QStringLiteral("終了しますか？"));
 
     const struct {
@@ -247,8 +248,8 @@ TEST_F(TblManTest, FormLayoutListsAndMenuEntry)
     // Splitter: table panel on the left, unassigned panel on the right.
     EXPECT_EQ(f->Splitter1->widget(0), f->pnlInput);
     EXPECT_EQ(f->Splitter1->widget(1), f->pnlInput2);
-    f->nedtKanriNo->setValue(1);
-    f->bbtnSet->click();
+    control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(1);
+    control<QPushButton>(f.get(), "bbtnSet")->click();
 
     // The sides share the height in halves, left on top, label and buttons
     // with their list; so after the panel is resized too.
@@ -293,12 +294,12 @@ TEST_F(TblManTest, SetIsRefusedWithoutNumberReceptionOrAttendees)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     for (int n : {0, 4, 5}) {
-        f.nedtKanriNo->setValue(n);
-        f.bbtnSet->click();
+        control<TNumberEdit>(&f, "nedtKanriNo")->setValue(n);
+        control<QPushButton>(&f, "bbtnSet")->click();
         EXPECT_TRUE(f.isHeaderState()) << n;
         EXPECT_FALSE(f.pnlInput->isEnabled()) << n;
         EXPECT_EQ(f.lstvMenber->topLevelItemCount(), 0) << n;
-        EXPECT_EQ(QApplication::focusWidget(), f.nedtKanriNo) << n;
+        EXPECT_EQ(QApplication::focusWidget(), control<TNumberEdit>(&f, "nedtKanriNo")) << n;
     }
     EXPECT_EQ(scripted().all(), QStringList({"warning: 管理番号が入力されていません。", "warning: 登録されていない管理番号です。",
                                              "warning: 出席者が登録されていません。\r\n出席者を登録してから処理してください。"}));
@@ -317,7 +318,7 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
     EXPECT_EQ(f->closeQuestion(), QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？"));
     for (QWidget *w : std::initializer_list<QWidget *>{f->edtTblNm, f->lstvMenber, f->lstvLeft, f->lstvRight, f->cmbRow, f->cmbCol})
         EXPECT_EQ(TFrmEditBase::inputColor(w), TFrmEditBase::White) << w->objectName().toStdString();
-    EXPECT_EQ(TFrmEditBase::inputColor(f->nedtKanriNo), TFrmEditBase::Silver);
+    EXPECT_EQ(TFrmEditBase::inputColor(control<TNumberEdit>(f.get(), "nedtKanriNo")), TFrmEditBase::Silver);
     EXPECT_TRUE(f->Splitter1->isEnabled());
 
     // Sides by SORTNO; the unseated in load order; texts cut to 30 bytes.
@@ -370,11 +371,11 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
 
     // Back in the header state with nothing kept.
     EXPECT_TRUE(f->isHeaderState());
-    EXPECT_EQ(f->nedtKanriNo->value(), 0);
+    EXPECT_EQ(control<TNumberEdit>(f.get(), "nedtKanriNo")->value(), 0);
     EXPECT_EQ(f->lstvLeft->topLevelItemCount() + f->lstvMenber->topLevelItemCount(), 0);
     EXPECT_TRUE(f->board().seats.isEmpty());
     EXPECT_TRUE(f->tableNames()[0][0].isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    EXPECT_EQ(QApplication::focusWidget(), control<TNumberEdit>(f.get(), "nedtKanriNo"));
 }
 
 TEST_F(TblManTest, DropsThroughTheDragHandlers)
@@ -492,8 +493,8 @@ TEST_F(TblManTest, UpAndDownWithinASide)
     // The numbers were exchanged, not renumbered; the order survives a switch.
     update(*f);
     EXPECT_EQ(storedSeats(1), QStringList({"一:1/1/1/2", "二:1/1/1/9", "三:1/1/1/5", "四:1/1/0/1"}));
-    f->nedtKanriNo->setValue(1);
-    f->bbtnSet->click();
+    control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(1);
+    control<QPushButton>(f.get(), "bbtnSet")->click();
     EXPECT_EQ(names(f->lstvRight), QStringList({"一", "三", "二"}));
 }
 
@@ -605,13 +606,13 @@ TEST_F(TblManTest, CancelGoesBackWithoutWriting)
     f->lstvMenberDragDrop(f->lstvLeft, f->lstvMenber);
     type(f->edtTblNm, QStringLiteral("松"));
     scripted().answers = {false, true};
-    f->bbtnCancel->click();
+    control<QPushButton>(f.get(), "bbtnCancel")->click();
     EXPECT_FALSE(f->isHeaderState());
     EXPECT_EQ(names(f->lstvLeft), QStringList({"青木"}));
-    f->bbtnCancel->click();
+    control<QPushButton>(f.get(), "bbtnCancel")->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList(2, QStringLiteral("管理番号入力に戻りますか？")));
     EXPECT_TRUE(f->isHeaderState());
-    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    EXPECT_EQ(QApplication::focusWidget(), control<TNumberEdit>(f.get(), "nedtKanriNo"));
     EXPECT_EQ(storedSeats(1), QStringList({"青木:0/0/0/0"}));
     EXPECT_TRUE(storedNames(1).isEmpty());
     // The combos keep their items; the lists and the name box are empty and grey.
@@ -649,7 +650,7 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
         type(f->edtTblNm, QStringLiteral("梅"));
         scripted().clear();
         scripted().answers = {true, false};
-        f->bbtnExecute->click();
+        control<QPushButton>(f.get(), "bbtnExecute")->click();
         EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "error: 書込みエラー",
                                                  "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
         EXPECT_EQ(storedSeats(1), seats);
@@ -676,7 +677,7 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
     exec(QStringLiteral("CREATE TEMP TRIGGER fail BEFORE UPDATE ON D_TABLE BEGIN SELECT RAISE(ABORT, 'x'); END"));
     auto f = openForm(1);
     scripted().answers = {true, true};
-    f->bbtnExecute->click();
+    control<QPushButton>(f.get(), "bbtnExecute")->click();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(storedSeats(1), seats);
 }

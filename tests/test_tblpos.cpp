@@ -1,6 +1,7 @@
 // Table positions: the cell rules as tables of cases, the pictures, and the
 // form driven through its own drag handlers, keys and buttons.
 #include "chart/DrawChart.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetTblPosU.h"
@@ -373,8 +374,8 @@ protected:
 
     void set(int n)
     {
-        form->nedtKanriNo->setValue(n);
-        form->bbtnSet->click();
+        control<TNumberEdit>(form.get(), "nedtKanriNo")->setValue(n);
+        control<QPushButton>(form.get(), "bbtnSet")->click();
         ASSERT_FALSE(form->isHeaderState());
     }
 
@@ -432,7 +433,7 @@ protected:
     {
         scripted().clear();
         scripted().answers = {true};
-        form->bbtnExecute->click();
+        control<QPushButton>(form.get(), "bbtnExecute")->click();
         EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
                                                  "information: 正常に更新されました。"}));
         EXPECT_TRUE(form->isHeaderState());
@@ -448,13 +449,13 @@ TEST_F(TblPosForm, HeaderStateControlsAndTheMenuButton)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("テーブル位置設定"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("テーブル位置設定"));
-    EXPECT_EQ(form->bbtnSet->text(), QStringLiteral(" 設 定 "));
-    EXPECT_EQ(form->bbtnSet->statusTip(), QStringLiteral("テーブル位置設定を行います。"));
-    EXPECT_EQ(form->bbtnExecute->text(), QStringLiteral(" 更 新 "));
-    EXPECT_EQ(form->bbtnExecute->statusTip(), QStringLiteral("テーブル位置情報を更新します。"));
-    EXPECT_EQ(form->bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
-    EXPECT_EQ(form->bbtnClose->objectName(), QStringLiteral("bbtnEnd"));
-    EXPECT_EQ(form->bbtnClose->statusTip(), QStringLiteral("終了します。"));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnSet")->text(), QStringLiteral(" 設 定 "));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnSet")->statusTip(), QStringLiteral("テーブル位置設定を行います。"));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnExecute")->text(), QStringLiteral(" 更 新 "));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnExecute")->statusTip(), QStringLiteral("テーブル位置情報を更新します。"));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnCancel")->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnEnd")->objectName(), QStringLiteral("bbtnEnd"));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnEnd")->statusTip(), QStringLiteral("終了します。"));
     EXPECT_EQ(form->cmbRow->statusTip(), QStringLiteral("席段数"));
     EXPECT_FALSE(form->cmbRow->isEditable());
     EXPECT_EQ(form->pnlSeki->objectName(), QStringLiteral("pnlSeki"));
@@ -468,14 +469,14 @@ TEST_F(TblPosForm, HeaderStateControlsAndTheMenuButton)
     EXPECT_EQ(form->cmbRow->count(), 0);
     EXPECT_EQ(TFrmEditBase::inputColor(form->cmbRow), TFrmEditBase::Silver);
     EXPECT_FALSE(form->pnlSeki->isEnabled());
-    EXPECT_FALSE(form->bbtnExecute->isVisible());
+    EXPECT_FALSE(control<QPushButton>(form.get(), "bbtnExecute")->isVisible());
     EXPECT_EQ(shown(), "....................");
     EXPECT_EQ(form->overviewCellCount(), 0);
     // Nothing to drag in the header state.
     EXPECT_FALSE(form->img1DragOver(form->img(9), form->img(9)));
 
-    form->nedtKanriNo->setValue(4);
-    form->bbtnSet->click();
+    control<TNumberEdit>(form.get(), "nedtKanriNo")->setValue(4);
+    control<QPushButton>(form.get(), "bbtnSet")->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{"登録されていない管理番号です。"});
     EXPECT_TRUE(form->isHeaderState());
 
@@ -508,7 +509,7 @@ TEST_F(TblPosForm, DefaultsTiersAndOverviewWithoutWritingAnything)
 
     // Cancel: back to the header with the overview gone, nothing stored.
     scripted().answers = {true};
-    form->bbtnCancel->click();
+    control<QPushButton>(form.get(), "bbtnCancel")->click();
     EXPECT_EQ(scripted().all(), QStringList{"question: 管理番号入力に戻りますか？"});
     EXPECT_TRUE(form->isHeaderState());
     EXPECT_EQ(form->cmbRow->count(), 0);
@@ -555,8 +556,8 @@ TEST_F(TblPosForm, DragsRenumberAndTheUpdateWritesEverySlot)
 
     update();
     EXPECT_EQ(stored(8), QStringList({"1,1:12", "2,1:10", "2,2:15", "2,3:19", "3,1:6", "3,2:14"}));
-    EXPECT_EQ(form->nedtKanriNo->value(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), form->nedtKanriNo);
+    EXPECT_EQ(control<TNumberEdit>(form.get(), "nedtKanriNo")->value(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), control<TNumberEdit>(form.get(), "nedtKanriNo"));
     EXPECT_EQ(form->overviewCellCount(), 0);
 
     // Reopened: the stored positions; an update without moves writes them again.
@@ -588,7 +589,7 @@ TEST_F(TblPosForm, StoredPositionsAreBroughtApartAndStoredOnlyByTheUpdate)
     EXPECT_EQ(stored(2), before);
 
     scripted().answers = {true};
-    form->bbtnCancel->click();
+    control<QPushButton>(form.get(), "bbtnCancel")->click();
     EXPECT_EQ(stored(2), before);
 
     set(2);
@@ -607,7 +608,7 @@ TEST_F(TblPosForm, AFailingUpdateKeepsTheStoredPositions)
     EXPECT_TRUE(drag(3, 7));
     scripted().clear();
     scripted().answers = {true, false};
-    form->bbtnExecute->click();
+    control<QPushButton>(form.get(), "bbtnExecute")->click();
     EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
                                              "error: 席次表テーブル位置情報書込みエラー",
                                              "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
@@ -693,7 +694,7 @@ TEST_F(TblPosForm, DraggedTablesAreWhereTheChartDrawsThem)
     for (int t = 1; t <= 3; ++t)
         EXPECT_EQ(held(t), expected[size_t(t - 1)]) << t;
     scripted().answers = {true};
-    form->bbtnCancel->click();
+    control<QPushButton>(form.get(), "bbtnCancel")->click();
 
     // A4 landscape at 600 dpi: table centres at x = pos * 115 + 337 and, with
     // three tiers of 541, y = 541 * tier - 270 + 380.
