@@ -73,25 +73,7 @@ void TFrmEditBase::buildHeader()
     m_header->addWidget(spbKanriSrc);
     if (!m_settings.nameCaption.isEmpty())
         m_header->addWidget(new QLabel(m_settings.nameCaption, pnlKanri));
-    QWidget *name = nullptr;
-    if (m_settings.editableName) {
-        edtKanriNm = parts::edit(QStringLiteral("edtKanriNm"), m_settings.nameHint, 60, pnlKanri);
-        edtKanriNm->setMinimumWidth(260);
-        name = edtKanriNm;
-    } else {
-        lblKanriNm = new QLabel(pnlKanri);
-        lblKanriNm->setObjectName(QStringLiteral("lblKanriNm"));
-        lblKanriNm->setAutoFillBackground(true);
-        QPalette p = lblKanriNm->palette();
-        p.setColor(QPalette::Window, White);
-        lblKanriNm->setPalette(p);
-        lblKanriNm->setFrameShape(QFrame::Panel);
-        lblKanriNm->setFrameShadow(QFrame::Sunken);
-        lblKanriNm->setMinimumWidth(260);
-        if (!m_settings.nameHint.isEmpty())
-            setHint(lblKanriNm, m_settings.nameHint);
-        name = lblKanriNm;
-    }
+    QWidget *name = buildName();
     m_header->addWidget(name, 1);
     bbtnSet = parts::button(QStringLiteral("bbtnSet"), QStringLiteral(" 設 定 "), pnlKanri, m_settings.setHint);
     connect(bbtnSet, &QPushButton::clicked, this, &TFrmEditBase::bbtnSetClick);
@@ -99,6 +81,28 @@ void TFrmEditBase::buildHeader()
 
     keepTextReadable(nedtKanriNo);
     keepTextReadable(name);
+}
+
+// The reception's name: a box on the registration form, a label elsewhere.
+QWidget *TFrmEditBase::buildName()
+{
+    if (m_settings.editableName) {
+        edtKanriNm = parts::edit(QStringLiteral("edtKanriNm"), m_settings.nameHint, 60, pnlKanri);
+        edtKanriNm->setMinimumWidth(260);
+        return edtKanriNm;
+    }
+    lblKanriNm = new QLabel(pnlKanri);
+    lblKanriNm->setObjectName(QStringLiteral("lblKanriNm"));
+    lblKanriNm->setAutoFillBackground(true);
+    QPalette p = lblKanriNm->palette();
+    p.setColor(QPalette::Window, White);
+    lblKanriNm->setPalette(p);
+    lblKanriNm->setFrameShape(QFrame::Panel);
+    lblKanriNm->setFrameShadow(QFrame::Sunken);
+    lblKanriNm->setMinimumWidth(260);
+    if (!m_settings.nameHint.isEmpty())
+        setHint(lblKanriNm, m_settings.nameHint);
+    return lblKanriNm;
 }
 
 void TFrmEditBase::buildBottomRow()

@@ -105,6 +105,7 @@ protected:
 
 private:
     void buildHeader();
+    QWidget *buildName();
     void buildBottomRow();
     void layOut();
     // Buttons, header panel and input area for a state.

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -866,6 +868,22 @@ TEST_F(MntRoomTest, OlderSettingsPlaceStandsInOnlyForAMissingFile)
     EXPECT_EQ(form->printerSettings().GetPaperName(), QPageSize::name(QPageSize::A3));
     EXPECT_TRUE(form->printerSettings().IsLandscape());
     QDir(olderDir).removeRecursively();
+}
+
+// The registration header: the name has its caption, the badge comes last.
+TEST_F(MntRoomTest, HeaderRowOrder)
+{
+    auto form = openForm();
+    const QLayout *row = control<QFrame>(form.get(), "pnlKanri")->layout();
+    QStringList shown;
+    for (int i = 0; i < row->count(); ++i) {
+        const QWidget *w = row->itemAt(i)->widget();
+        const auto *label = qobject_cast<const QLabel *>(w);
+        shown << (w->objectName().isEmpty() && label ? label->text() : w->objectName());
+    }
+    EXPECT_EQ(shown, QStringList({"管理番号", "nedtKanriNo", "spbKanriSrc", "管理名称", "edtKanriNm", "bbtnSet",
+                                  "pnlUpdKbn"}));
+    EXPECT_EQ(ui->edtKanriNm->statusTip(), QStringLiteral("管理名称"));
 }
 
 TEST_F(MntRoomTest, KeyboardOnlyRegistrationAndEscape)
