@@ -5,6 +5,7 @@
 #include "store/DbFailure.h"
 #include "app/FrmVerU.h"
 #include "app/KivoraApplication.h"
+#include "forms/FormParts.h"
 #include "print/Prompter.h"
 #include "store/UntDM.h"
 
@@ -54,7 +55,28 @@ TFrmMenu::TFrmMenu(QWidget *parent) : TFrmOBase(parent)
     setWindowTitle(QStringLiteral("キボラ"));
     setStatusTitle(QStringLiteral("メニュー"));
     stb()->setPanelWidth(2, 110);
+    buildMenuBar();
 
+    QWidget *banner = buildBanner();
+    auto *main = new QGroupBox(QStringLiteral("主処理"), centralArea());
+    main->setObjectName(QStringLiteral("lblMain"));
+    auto *extra = new QGroupBox(QStringLiteral("随時処理"), centralArea());
+    extra->setObjectName(QStringLiteral("lblExtra"));
+    buildButtons(main, extra);
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(banner);
+    layout->addWidget(main);
+    layout->addWidget(extra);
+    layout->addLayout(buildCloseRow());
+    setCentralLayout(layout);
+
+    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// ヘルプ: the help file and the about box.
+void TFrmMenu::buildMenuBar()
+{
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("MainMenu"));
     QMenu *help = menuBar->addMenu(QStringLiteral("ヘルプ"));
@@ -66,7 +88,10 @@ TFrmMenu::TFrmMenu(QWidget *parent) : TFrmOBase(parent)
     connect(actHelp, &QAction::triggered, this, &TFrmMenu::showHelp);
     connect(actVersion, &QAction::triggered, this, &TFrmMenu::showVersion);
     layout()->setMenuBar(menuBar);
+}
 
+QWidget *TFrmMenu::buildBanner()
+{
     auto *banner = new QLabel(QStringLiteral("■ キボラ ■"), centralArea());
     banner->setObjectName(QStringLiteral("pnlBanner"));
     banner->setAlignment(Qt::AlignCenter);
@@ -77,20 +102,17 @@ TFrmMenu::TFrmMenu(QWidget *parent) : TFrmOBase(parent)
     bf.setBold(true);
     banner->setFont(bf);
     banner->setMinimumHeight(48);
+    return banner;
+}
 
-    auto *main = new QGroupBox(QStringLiteral("主処理"), centralArea());
-    main->setObjectName(QStringLiteral("lblMain"));
+void TFrmMenu::buildButtons(QWidget *main, QWidget *extra)
+{
     auto *mainGrid = new QGridLayout(main);
-    auto *extra = new QGroupBox(QStringLiteral("随時処理"), centralArea());
-    extra->setObjectName(QStringLiteral("lblExtra"));
     auto *extraGrid = new QGridLayout(extra);
-
     for (int i = 0; i < 9; ++i) {
-        auto *b = new QPushButton(QString::fromUtf8(kButtons[i].caption), i < 6 ? main : extra);
-        b->setObjectName(QStringLiteral("BitBtn%1").arg(i + 1));
-        b->setAutoDefault(false);
+        QPushButton *b = parts::button(QStringLiteral("BitBtn%1").arg(i + 1), QString::fromUtf8(kButtons[i].caption),
+                                       i < 6 ? main : extra, QString::fromUtf8(kButtons[i].hint));
         b->setMinimumSize(180, 40);
-        setHint(b, QString::fromUtf8(kButtons[i].hint));
         b->setEnabled(bool(factories(i + 1)));
         connect(b, &QPushButton::clicked, this, [this, i] { openForm(i + 1); });
         buttons[size_t(i)] = b;
@@ -99,26 +121,18 @@ TFrmMenu::TFrmMenu(QWidget *parent) : TFrmOBase(parent)
         else
             extraGrid->addWidget(b, 0, i - 6);
     }
+}
 
-    bbtnClose = new QPushButton(QStringLiteral("閉じる"), centralArea());
-    bbtnClose->setObjectName(QStringLiteral("bbtnClose"));
-    bbtnClose->setAutoDefault(false);
+QLayout *TFrmMenu::buildCloseRow()
+{
+    bbtnClose = parts::button(QStringLiteral("bbtnClose"), QStringLiteral("閉じる"), centralArea(),
+                              QStringLiteral("処理を終了します。"));
     bbtnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    setHint(bbtnClose, QStringLiteral("処理を終了します。"));
     connect(bbtnClose, &QPushButton::clicked, this, [this] { close(); });
-
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
     closeRow->addWidget(bbtnClose);
-
-    auto *layout = new QVBoxLayout;
-    layout->addWidget(banner);
-    layout->addWidget(main);
-    layout->addWidget(extra);
-    layout->addLayout(closeRow);
-    setCentralLayout(layout);
-
-    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    return closeRow;
 }
 
 bool TFrmMenu::OpenDatabase(QString *error)

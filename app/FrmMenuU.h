@@ -27,12 +27,6 @@ public:
     // leaves a backup.
     bool OpenDatabase(QString *error = nullptr);
 
-    std::array<QPushButton *, 9> buttons{};
-    QPushButton *bbtnClose = nullptr;
-    QMenuBar *menuBar = nullptr;
-    QAction *actHelp = nullptr;
-    QAction *actVersion = nullptr;
-
     void openForm(int button);
     void showHelp();
     void showVersion();
@@ -48,8 +42,19 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void buildMenuBar();
+    QWidget *buildBanner();
+    // Menu buttons BitBtn1..9: six main ones and three occasional ones.
+    void buildButtons(QWidget *main, QWidget *extra);
+    QLayout *buildCloseRow();
+
     void sayDamaged(const QString &path);
     void checkAtStart(const QString &path);
 
+    std::array<QPushButton *, 9> buttons{};
+    QPushButton *bbtnClose = nullptr;
+    QMenuBar *menuBar = nullptr;
+    QAction *actHelp = nullptr;
+    QAction *actVersion = nullptr;
     bool m_centred = false;
 };

@@ -12,6 +12,7 @@ public:
     void setProductName(const QString &name);
     static QString versionText();
 
+private:
     QLabel *lblProduct = nullptr;
     QLabel *lblVersion = nullptr;
 };

@@ -2,15 +2,14 @@
 // System-wide defaults a new reception starts with (M_SYSTEM row 1).
 #include "forms/FrmOBaseU.h"
 
-#include <array>
-
-class QButtonGroup;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
-class QToolButton;
+namespace picture {
+class PictureBlock;
+}
 
 class TFrmDefault : public TFrmOBase
 {
@@ -18,37 +17,27 @@ class TFrmDefault : public TFrmOBase
 public:
     explicit TFrmDefault(QWidget *parent = nullptr);
 
-    QLabel *lblBanner = nullptr;
-    QCheckBox *chkDateOut = nullptr;
-    QToolButton *spbWPaper = nullptr;
-    QToolButton *spbClear = nullptr;
-    QLabel *lblWPaper = nullptr;
-    QWidget *rdgTable = nullptr;
-    QButtonGroup *rdgTableGroup = nullptr;
-    std::array<QRadioButton *, 3> rdgTableItems{};
-    QToolButton *spbTable = nullptr;
-    QLabel *lblTable = nullptr;
-    QLineEdit *edtEndStr = nullptr;
-    QPushButton *bbtnExecute = nullptr;
-    QPushButton *bbtnClose = nullptr;
-
     // Loads M_SYSTEM row 1 into the controls (done when shown).
     void FormShow();
-    void rdgTableClick();
-    void spbTableClick();
-    void spbWPaperClick();
-    void spbClearClick();
     void bbtnExecuteClick();
 
     int tableShape() const;
     void setTableShape(int index);
-    QString wallPaperFile() const { return m_wallPaperFile; }
-    QString tableFile() const { return m_tableFile; }
+    QString wallPaperFile() const;
+    QString tableFile() const;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    QString m_wallPaperFile;
-    QString m_tableFile;
+    void buildInputs(QGridLayout *grid);
+    QLayout *buildButtons();
+    void connectSignals();
+
+    QLabel *lblBanner = nullptr;
+    QCheckBox *chkDateOut = nullptr;
+    picture::PictureBlock *m_pictures = nullptr;
+    QLineEdit *edtEndStr = nullptr;
+    QPushButton *bbtnExecute = nullptr;
+    QPushButton *bbtnClose = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "forms/FrmEditBaseU.h"
 
-#include "widgets/ByteLimit.h"
+#include "forms/FormParts.h"
 #include "forms/FrmSrcKanriU.h"
 #include "print/Prompter.h"
 #include "store/Records.h"
@@ -24,14 +24,6 @@ const QColor TFrmEditBase::Silver(192, 192, 192);
 const QColor TFrmEditBase::White(255, 255, 255);
 
 namespace {
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The header is disabled in the input state, but its number and name say
 // which reception is open: they keep the normal text colour.
 void keepTextReadable(QWidget *w)
@@ -46,10 +38,20 @@ void keepTextReadable(QWidget *w)
 TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent)
     : TFrmOBase(parent), m_settings(settings)
 {
+    buildHeader();
+    m_input = new QWidget(centralArea());
+    m_input->setObjectName(m_settings.inputAreaName);
+    buildBottomRow();
+    layOut();
+    setTabOrder(nedtKanriNo, edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : bbtnSet);
+}
+
+void TFrmEditBase::buildHeader()
+{
     pnlKanri = new QFrame(centralArea());
     pnlKanri->setObjectName(QStringLiteral("pnlKanri"));
     pnlKanri->setFrameShape(QFrame::StyledPanel);
-    auto *header = new QHBoxLayout(pnlKanri);
+    m_header = new QHBoxLayout(pnlKanri);
 
     auto *label = new QLabel(QStringLiteral("管理番号"), pnlKanri);
     nedtKanriNo = new TNumberEdit(pnlKanri);
@@ -66,47 +68,55 @@ TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent)
     setHint(spbKanriSrc, QStringLiteral("管理番号検索"));
     connect(spbKanriSrc, &QToolButton::clicked, this, &TFrmEditBase::spbKanriSrcClick);
 
-    header->addWidget(label);
-    header->addWidget(nedtKanriNo);
-    header->addWidget(spbKanriSrc);
-    if (m_settings.editableName) {
-        edtKanriNm = new QLineEdit(pnlKanri);
-        edtKanriNm->setObjectName(QStringLiteral("edtKanriNm"));
-        edtKanriNm->setMinimumWidth(260);
-        ByteLimit::apply(edtKanriNm, 60);
-        header->addWidget(edtKanriNm, 1);
-    } else {
-        lblKanriNm = new QLabel(pnlKanri);
-        lblKanriNm->setObjectName(QStringLiteral("lblKanriNm"));
-        lblKanriNm->setAutoFillBackground(true);
-        QPalette p = lblKanriNm->palette();
-        p.setColor(QPalette::Window, White);
-        lblKanriNm->setPalette(p);
-        lblKanriNm->setFrameShape(QFrame::Panel);
-        lblKanriNm->setFrameShadow(QFrame::Sunken);
-        lblKanriNm->setMinimumWidth(260);
-        header->addWidget(lblKanriNm, 1);
-    }
-    bbtnSet = makeButton(QStringLiteral("bbtnSet"), QStringLiteral(" 設 定 "), pnlKanri);
-    if (!m_settings.setHint.isEmpty())
-        setHint(bbtnSet, m_settings.setHint);
+    m_header->addWidget(label);
+    m_header->addWidget(nedtKanriNo);
+    m_header->addWidget(spbKanriSrc);
+    if (!m_settings.nameCaption.isEmpty())
+        m_header->addWidget(new QLabel(m_settings.nameCaption, pnlKanri));
+    QWidget *name = buildName();
+    m_header->addWidget(name, 1);
+    bbtnSet = parts::button(QStringLiteral("bbtnSet"), QStringLiteral(" 設 定 "), pnlKanri, m_settings.setHint);
     connect(bbtnSet, &QPushButton::clicked, this, &TFrmEditBase::bbtnSetClick);
-    header->addWidget(bbtnSet);
+    m_header->addWidget(bbtnSet);
 
-    m_input = new QWidget(centralArea());
-    m_input->setObjectName(m_settings.inputAreaName);
+    keepTextReadable(nedtKanriNo);
+    keepTextReadable(name);
+}
 
-    bbtnCancel = makeButton(QStringLiteral("bbtnCancel"), m_settings.cancelCaption, centralArea());
+// The reception's name: a box on the registration form, a label elsewhere.
+QWidget *TFrmEditBase::buildName()
+{
+    if (m_settings.editableName) {
+        edtKanriNm = parts::edit(QStringLiteral("edtKanriNm"), m_settings.nameHint, 60, pnlKanri);
+        edtKanriNm->setMinimumWidth(260);
+        return edtKanriNm;
+    }
+    lblKanriNm = new QLabel(pnlKanri);
+    lblKanriNm->setObjectName(QStringLiteral("lblKanriNm"));
+    lblKanriNm->setAutoFillBackground(true);
+    QPalette p = lblKanriNm->palette();
+    p.setColor(QPalette::Window, White);
+    lblKanriNm->setPalette(p);
+    lblKanriNm->setFrameShape(QFrame::Panel);
+    lblKanriNm->setFrameShadow(QFrame::Sunken);
+    lblKanriNm->setMinimumWidth(260);
+    if (!m_settings.nameHint.isEmpty())
+        setHint(lblKanriNm, m_settings.nameHint);
+    return lblKanriNm;
+}
+
+void TFrmEditBase::buildBottomRow()
+{
+    bbtnCancel = parts::button(QStringLiteral("bbtnCancel"), m_settings.cancelCaption, centralArea(),
+                               QStringLiteral("入力をキャンセルします。"));
     bbtnCancel->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
-    setHint(bbtnCancel, QStringLiteral("入力をキャンセルします。"));
     connect(bbtnCancel, &QPushButton::clicked, this, &TFrmEditBase::bbtnCancelClick);
 
-    bbtnExecute = makeButton(QStringLiteral("bbtnExecute"), m_settings.executeCaption, centralArea());
-    if (!m_settings.executeHint.isEmpty())
-        setHint(bbtnExecute, m_settings.executeHint);
+    bbtnExecute = parts::button(QStringLiteral("bbtnExecute"), m_settings.executeCaption, centralArea(),
+                                m_settings.executeHint);
     connect(bbtnExecute, &QPushButton::clicked, this, [this] { bbtnExecuteClick(); });
 
-    bbtnClose = makeButton(m_settings.closeButtonName, QStringLiteral("閉じる"), centralArea());
+    bbtnClose = parts::button(m_settings.closeButtonName, QStringLiteral("閉じる"), centralArea());
     connect(bbtnClose, &QPushButton::clicked, this, [this] { close(); });
 
     m_bottom = new QHBoxLayout;
@@ -114,17 +124,15 @@ TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent)
     m_bottom->addWidget(bbtnCancel);
     m_bottom->addWidget(bbtnExecute);
     m_bottom->addWidget(bbtnClose);
+}
 
+void TFrmEditBase::layOut()
+{
     auto *layout = new QVBoxLayout;
     layout->addWidget(pnlKanri);
     layout->addWidget(m_input, 1);
     layout->addLayout(m_bottom);
     setCentralLayout(layout);
-
-    setTabOrder(nedtKanriNo, edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : bbtnSet);
-
-    keepTextReadable(nedtKanriNo);
-    keepTextReadable(edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : lblKanriNm);
 }
 
 TFrmEditBase::~TFrmEditBase()
@@ -147,6 +155,12 @@ void TFrmEditBase::showEvent(QShowEvent *e)
 int TFrmEditBase::kanriNo() const { return nedtKanriNo->value(); }
 
 QString TFrmEditBase::kanriName() const { return edtKanriNm ? edtKanriNm->text() : lblKanriNm->text(); }
+
+void TFrmEditBase::addHeaderWidget(QWidget *w)
+{
+    w->setParent(pnlKanri);
+    m_header->addWidget(w);
+}
 
 void TFrmEditBase::addBottomButton(QPushButton *button)
 {
@@ -193,7 +207,7 @@ void TFrmEditBase::resetInputs(bool header)
 
 void TFrmEditBase::SetHeaderState(bool header)
 {
-    m_header = header;
+    m_headerState = header;
     resetInputs(header);
     if (header) {
         if (!m_settings.editableName) {
@@ -208,7 +222,7 @@ void TFrmEditBase::SetHeaderState(bool header)
         } catch (...) {
             // A load that fails leaves the form whole in the header state,
             // never half in the input state; the number stays for a retry.
-            m_header = true;
+            m_headerState = true;
             resetInputs(true);
             setInputColor(nedtKanriNo, White);
             showState(true);
@@ -249,7 +263,7 @@ void TFrmEditBase::spbKanriSrcClick()
 {
     TFrmSrcKanri dlg(this);
     if (dlg.run() == QDialog::Accepted) {
-        nedtKanriNo->setValue(dlg.SelectedNo);
+        nedtKanriNo->setValue(dlg.selectedNo());
         nedtKanriNoExit();
         if (QWidget *w = focusAfterSearch())
             w->setFocus();

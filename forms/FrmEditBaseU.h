@@ -17,6 +17,9 @@ struct EditFormSettings
     // Registration form: the name is an editable 60-byte box, kept on a
     // lookup miss, and the number stays when returning to the header.
     bool editableName = false;
+    // A caption before the name in the header row; empty: none.
+    QString nameCaption;
+    QString nameHint;                    // empty: the name has no hint
     QString cancelCaption = QStringLiteral(" ｷｬﾝｾﾙ ");
     QString executeCaption = QStringLiteral(" 更 新 ");
     QString executeHint;
@@ -38,25 +41,13 @@ public:
     explicit TFrmEditBase(const EditFormSettings &settings, QWidget *parent = nullptr);
     ~TFrmEditBase() override;
 
-    // Header elements.
-    QFrame *pnlKanri = nullptr;
-    TNumberEdit *nedtKanriNo = nullptr;
-    QToolButton *spbKanriSrc = nullptr;
-    QLabel *lblKanriNm = nullptr;     // all forms but registration
-    QLineEdit *edtKanriNm = nullptr;  // registration only
-    QPushButton *bbtnSet = nullptr;
-    // Bottom row.
-    QPushButton *bbtnCancel = nullptr;
-    QPushButton *bbtnExecute = nullptr;
-    QPushButton *bbtnClose = nullptr; // named bbtnEnd or bbtnClose per form
-
     // The input area the form fills with its own controls.
     QWidget *inputArea() const { return m_input; }
     const EditFormSettings &settings() const { return m_settings; }
 
     // Header state (true) or input state (false), loading the reception.
     void SetHeaderState(bool header);
-    bool isHeaderState() const { return m_header; }
+    bool isHeaderState() const { return m_headerState; }
 
     void nedtKanriNoExit();
     void spbKanriSrcClick();
@@ -68,15 +59,26 @@ public:
 
     QString closeQuestion() const override;
 
-    // Adds a form's own button to the bottom row, just before the action
-    // button (" 更 新 " / " 印 刷 "). The button is the caller's to configure.
-    void addBottomButton(QPushButton *button);
-
     // Colours an input's editing background.
     static void setInputColor(QWidget *w, const QColor &c);
     static QColor inputColor(const QWidget *w);
 
 protected:
+    // The frame's own controls, for the forms built on it; tests find them
+    // by these names.
+    TNumberEdit *nedtKanriNo = nullptr;
+    QLineEdit *edtKanriNm = nullptr;  // registration only
+    QPushButton *bbtnSet = nullptr;
+    QPushButton *bbtnCancel = nullptr;
+    QPushButton *bbtnExecute = nullptr;
+    QPushButton *bbtnClose = nullptr; // named bbtnEnd or bbtnClose per form
+
+    // Adds a form's own control at the end of the header row, after " 設 定 ".
+    void addHeaderWidget(QWidget *w);
+    // Adds a form's own button to the bottom row, just before the action
+    // button (" 更 新 " / " 印 刷 "). The button is the caller's to configure.
+    void addBottomButton(QPushButton *button);
+
     // Checks before entering the input state. The default is the existence
     // check; false stops the set (the hook has shown its message).
     virtual bool checkOnSet(int kanriNo);
@@ -102,12 +104,20 @@ protected:
     void refuse(const QString &text);
 
 private:
+    void buildHeader();
+    QWidget *buildName();
+    void buildBottomRow();
+    void layOut();
     // Buttons, header panel and input area for a state.
     void showState(bool header);
 
     EditFormSettings m_settings;
+    QFrame *pnlKanri = nullptr;
+    QToolButton *spbKanriSrc = nullptr;
+    QLabel *lblKanriNm = nullptr; // all forms but registration
     QWidget *m_input = nullptr;
+    class QHBoxLayout *m_header = nullptr;
     class QHBoxLayout *m_bottom = nullptr;
-    bool m_header = true;
+    bool m_headerState = true;
     bool m_shownOnce = false;
 };

@@ -1,5 +1,6 @@
 #include "forms/FrmInpMenberU.h"
 
+#include "forms/FormParts.h"
 #include "store/DbFailure.h"
 #include "forms/FrmOBaseU.h"
 #include "forms/FrmSrcKanriU.h"
@@ -45,14 +46,10 @@ QComboBox *makeList(const QString &name, const QString &hint, QWidget *parent)
 
 QLabel *whiteBox(const QString &name, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setAutoFillBackground(true);
+    QLabel *l = parts::display(name, parent);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::white);
     l->setPalette(p);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
     return l;
 }
 
@@ -74,7 +71,21 @@ TFrmInpMenber::TFrmInpMenber(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("出席者取込"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    // Management number, search button and the reception's name.
+    QLayout *kanriRow = buildKanriRow();
+    QLayout *fileRow = buildFileRow();
+    QLayout *mapping = buildMapping();
+    QLayout *buttons = buildButtons();
+    layOut(kanriRow, fileRow, mapping, buttons);
+    setTabOrders();
+    setFixedSize(qMax(sizeHint().width(), 540), sizeHint().height());
+
+    // Key preview: the dialog sees Enter before its controls do.
+    qApp->installEventFilter(this);
+}
+
+// Management number, search button and the reception's name.
+QLayout *TFrmInpMenber::buildKanriRow()
+{
     auto *kanriLabel = new QLabel(QStringLiteral("管理番号"), this);
     nedtKanriNo = new TNumberEdit(this);
     nedtKanriNo->setObjectName(QStringLiteral("nedtKanriNo"));
@@ -94,8 +105,12 @@ TFrmInpMenber::TFrmInpMenber(QWidget *parent) : QDialog(parent)
     kanriRow->addWidget(nedtKanriNo);
     kanriRow->addWidget(spbKanriSrc);
     kanriRow->addWidget(lblKanriNm, 1);
+    return kanriRow;
+}
 
-    // The file: a flat button with a folder picture, and the chosen path.
+// The file: a flat button with a folder picture, and the chosen path.
+QLayout *TFrmInpMenber::buildFileRow()
+{
     ssbCsvOpen = new QToolButton(this);
     ssbCsvOpen->setObjectName(QStringLiteral("ssbCsvOpen"));
     ssbCsvOpen->setAutoRaise(true);
@@ -110,8 +125,12 @@ TFrmInpMenber::TFrmInpMenber(QWidget *parent) : QDialog(parent)
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(ssbCsvOpen);
     fileRow->addWidget(lblFName, 1);
+    return fileRow;
+}
 
-    // Which column feeds each attendee text.
+// Which column feeds each attendee text, the qualifier and the two options.
+QLayout *TFrmInpMenber::buildMapping()
+{
     cmbKata1 = makeList(QStringLiteral("cmbKata1"), QStringLiteral("肩書き１"), this);
     cmbKata2 = makeList(QStringLiteral("cmbKata2"), QStringLiteral("肩書き２"), this);
     cmbName = makeList(QStringLiteral("cmbName"), QStringLiteral("名前"), this);
@@ -139,22 +158,26 @@ TFrmInpMenber::TFrmInpMenber(QWidget *parent) : QDialog(parent)
     cbHead->setObjectName(QStringLiteral("cbHead"));
     cbDelete = new QCheckBox(QStringLiteral("現在の出席者をクリアしてから取込"), this);
     cbDelete->setObjectName(QStringLiteral("cbDelete"));
+    return grid;
+}
 
-    bbtnUpdate = new QPushButton(QStringLiteral(" 取　　込"), this);
-    bbtnUpdate->setObjectName(QStringLiteral("bbtnUpdate"));
-    bbtnUpdate->setAutoDefault(false);
+QLayout *TFrmInpMenber::buildButtons()
+{
+    bbtnUpdate = parts::button(QStringLiteral("bbtnUpdate"), QStringLiteral(" 取　　込"), this);
     bbtnUpdate->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     connect(bbtnUpdate, &QPushButton::clicked, this, &TFrmInpMenber::bbtnUpdateClick);
-    bbtnEnd = new QPushButton(QStringLiteral("キャンセル"), this);
-    bbtnEnd->setObjectName(QStringLiteral("bbtnEnd"));
-    bbtnEnd->setAutoDefault(false);
+    bbtnEnd = parts::button(QStringLiteral("bbtnEnd"), QStringLiteral("キャンセル"), this);
     bbtnEnd->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(bbtnEnd, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(bbtnUpdate);
     buttons->addWidget(bbtnEnd);
+    return buttons;
+}
 
+void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QLayout *buttons)
+{
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(kanriRow);
     layout->addSpacing(8);
@@ -163,28 +186,20 @@ TFrmInpMenber::TFrmInpMenber(QWidget *parent) : QDialog(parent)
     layout->addSpacing(8);
     layout->addWidget(new QLabel(QStringLiteral("CSVの各項目を下記のどの項目とするかを設定します。"), this));
     layout->addWidget(new QLabel(QStringLiteral("CSV側に対象項目がない場合「対象項目無し」を選択して下さい。"), this));
-    layout->addLayout(grid);
+    layout->addLayout(mapping);
     layout->addSpacing(4);
     layout->addWidget(cbHead);
     layout->addWidget(cbDelete);
     layout->addSpacing(8);
     layout->addLayout(buttons);
+}
 
-    setTabOrder(nedtKanriNo, ssbCsvOpen);
-    setTabOrder(ssbCsvOpen, cmbKata1);
-    setTabOrder(cmbKata1, cmbKata2);
-    setTabOrder(cmbKata2, cmbName);
-    setTabOrder(cmbName, cmbKeisho);
-    setTabOrder(cmbKeisho, cmbText);
-    setTabOrder(cmbText, cbHead);
-    setTabOrder(cbHead, cbDelete);
-    setTabOrder(cbDelete, bbtnUpdate);
-    setTabOrder(bbtnUpdate, bbtnEnd);
-
-    setFixedSize(qMax(sizeHint().width(), 540), sizeHint().height());
-
-    // Key preview: the dialog sees Enter before its controls do.
-    qApp->installEventFilter(this);
+void TFrmInpMenber::setTabOrders()
+{
+    QWidget *order[] = {nedtKanriNo, ssbCsvOpen, cmbKata1, cmbKata2, cmbName, cmbKeisho,
+                        cmbText,     cbHead,     cbDelete, bbtnUpdate, bbtnEnd};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
 }
 
 TFrmInpMenber::~TFrmInpMenber()
@@ -244,7 +259,7 @@ void TFrmInpMenber::spbKanriSrcClick()
 {
     TFrmSrcKanri dlg(this);
     if (dlg.run() == QDialog::Accepted) {
-        nedtKanriNo->setValue(dlg.SelectedNo);
+        nedtKanriNo->setValue(dlg.selectedNo());
         nedtKanriNoExit();
         cmbKata1->setFocus();
     } else {

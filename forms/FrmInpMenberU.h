@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QToolButton;
 class TNumberEdit;
@@ -21,21 +22,6 @@ class TFrmInpMenber : public QDialog
 public:
     explicit TFrmInpMenber(QWidget *parent = nullptr);
     ~TFrmInpMenber() override;
-
-    QToolButton *ssbCsvOpen = nullptr;
-    QLabel *lblFName = nullptr;
-    TNumberEdit *nedtKanriNo = nullptr;
-    QToolButton *spbKanriSrc = nullptr;
-    QLabel *lblKanriNm = nullptr;
-    QComboBox *cmbKata1 = nullptr;
-    QComboBox *cmbKata2 = nullptr;
-    QComboBox *cmbName = nullptr;
-    QComboBox *cmbKeisho = nullptr;
-    QComboBox *cmbText = nullptr;
-    QCheckBox *cbHead = nullptr;
-    QCheckBox *cbDelete = nullptr;
-    QPushButton *bbtnUpdate = nullptr;
-    QPushButton *bbtnEnd = nullptr;
 
     static const QString FileTitle;  // the file dialog's title
     static const QString FileFilter; // and its one filter
@@ -54,6 +40,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QLayout *buildKanriRow();
+    QLayout *buildFileRow();
+    QLayout *buildMapping();
+    QLayout *buildButtons();
+    void layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QLayout *buttons);
+    void setTabOrders();
     // Reset when shown.
     void reset();
     // A file was chosen: read it and refill the lists from its first line.
@@ -62,6 +54,21 @@ private:
     csv::Mapping mapping() const;
     // What the user is told after a completed import.
     static QString finishedText(const csv::ImportResult &r);
+
+    QToolButton *ssbCsvOpen = nullptr;
+    QLabel *lblFName = nullptr;
+    TNumberEdit *nedtKanriNo = nullptr;
+    QToolButton *spbKanriSrc = nullptr;
+    QLabel *lblKanriNm = nullptr;
+    QComboBox *cmbKata1 = nullptr;
+    QComboBox *cmbKata2 = nullptr;
+    QComboBox *cmbName = nullptr;
+    QComboBox *cmbKeisho = nullptr;
+    QComboBox *cmbText = nullptr;
+    QCheckBox *cbHead = nullptr;
+    QCheckBox *cbDelete = nullptr;
+    QPushButton *bbtnUpdate = nullptr;
+    QPushButton *bbtnEnd = nullptr;
 
     QString m_fileName;
     QStringList m_lines;

@@ -1,6 +1,6 @@
 #include "forms/FrmMntRoomU.h"
 
-#include "widgets/ByteLimit.h"
+#include "forms/FormParts.h"
 #include "store/DataFolder.h"
 #include "store/DbFailure.h"
 #include "forms/PictureControls.h"
@@ -10,7 +10,6 @@
 #include "base/TextRules.h"
 #include "store/DbError.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,15 +17,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -43,26 +37,9 @@ EditFormSettings roomSettings()
     s.closeButtonName = QStringLiteral("bbtnClose");
     s.setHint = QStringLiteral("管理番号を登録します。");
     s.inputAreaName = QStringLiteral("pnlSeki");
+    s.nameCaption = QStringLiteral("管理名称");
+    s.nameHint = QStringLiteral("管理名称");
     return s;
-}
-
-QLineEdit *makeEdit(const QString &name, const QString &hint, int bytes, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    setHint(e, hint);
-    ByteLimit::apply(e, bytes);
-    e->setProperty("Tag", 1);
-    return e;
-}
-
-// The reception's picture paths are reset with its other inputs.
-QLabel *makeTaggedPathLabel(const QString &name, QWidget *parent)
-{
-    QLabel *l = picture::makePathLabel(name, parent);
-    l->setAutoFillBackground(true);
-    l->setProperty("Tag", 1);
-    return l;
 }
 
 void setBadge(QLabel *badge, const QString &text, const QColor &colour)
@@ -94,71 +71,85 @@ TFrmMntRoom::TFrmMntRoom(QWidget *parent) : TFrmEditBase(roomSettings(), parent)
     setObjectName(QStringLiteral("FrmMntRoom"));
     setWindowTitle(QStringLiteral("キボラ"));
     setStatusTitle(QStringLiteral("席次表基本設定"));
+    buildHeader();
 
-    setHint(edtKanriNm, QStringLiteral("管理名称"));
-    auto *header = static_cast<QHBoxLayout *>(pnlKanri->layout());
-    header->insertWidget(3, new QLabel(QStringLiteral("管理名称"), pnlKanri));
-    pnlUpdKbn = new QLabel(pnlKanri);
+    auto *grid = new QGridLayout(inputArea());
+    int row = 0;
+    buildTitleRows(grid, row);
+    buildLayoutRows(grid, row);
+    m_pictures = new picture::PictureBlock({.reset = parts::Reset::WithInputs}, PictureFilter, inputArea());
+    row = m_pictures->addTo(grid, row, 3);
+    buildPaperRow(grid, row);
+    grid->setRowStretch(row, 1);
+
+    buildDeleteButton();
+    connectSignals();
+    setTabOrder(edtKanriNm, bbtnSet);
+}
+
+void TFrmMntRoom::buildHeader()
+{
+    pnlUpdKbn = new QLabel(this);
     pnlUpdKbn->setObjectName(QStringLiteral("pnlUpdKbn"));
     pnlUpdKbn->setAutoFillBackground(true);
     pnlUpdKbn->setAlignment(Qt::AlignCenter);
     pnlUpdKbn->setMinimumWidth(50);
     pnlUpdKbn->setVisible(false);
-    header->addWidget(pnlUpdKbn);
+    addHeaderWidget(pnlUpdKbn);
+}
 
+// Groom's and bride's houses with the title, and the date.
+void TFrmMntRoom::buildTitleRows(QGridLayout *grid, int &row)
+{
     QWidget *pnlSeki = inputArea();
-    auto *grid = new QGridLayout(pnlSeki);
-    int row = 0;
-
-    // Reception title: groom's and bride's houses and the title.
     grid->addWidget(new QLabel(QStringLiteral("披露宴名"), pnlSeki), row, 0);
-    {
-        auto *line = new QHBoxLayout;
-        edtSinro = makeEdit(QStringLiteral("edtSinro"), QStringLiteral("新郎姓"), 20, pnlSeki);
-        edtSinpu = makeEdit(QStringLiteral("edtSinpu"), QStringLiteral("新婦姓"), 20, pnlSeki);
-        edtTitle = makeEdit(QStringLiteral("edtTitle"), QStringLiteral("披露宴タイトル"), 60, pnlSeki);
-        line->addWidget(edtSinro);
-        line->addWidget(new QLabel(QStringLiteral("家"), pnlSeki));
-        line->addWidget(edtSinpu);
-        line->addWidget(new QLabel(QStringLiteral("家"), pnlSeki));
-        line->addWidget(edtTitle, 2);
-        grid->addLayout(line, row++, 1, 1, 3);
-    }
+    auto *names = new QHBoxLayout;
+    const auto reset = parts::Reset::WithInputs;
+    edtSinro = parts::edit(QStringLiteral("edtSinro"), QStringLiteral("新郎姓"), 20, pnlSeki, reset);
+    edtSinpu = parts::edit(QStringLiteral("edtSinpu"), QStringLiteral("新婦姓"), 20, pnlSeki, reset);
+    edtTitle = parts::edit(QStringLiteral("edtTitle"), QStringLiteral("披露宴タイトル"), 60, pnlSeki, reset);
+    names->addWidget(edtSinro);
+    names->addWidget(new QLabel(QStringLiteral("家"), pnlSeki));
+    names->addWidget(edtSinpu);
+    names->addWidget(new QLabel(QStringLiteral("家"), pnlSeki));
+    names->addWidget(edtTitle, 2);
+    grid->addLayout(names, row++, 1, 1, 3);
 
     grid->addWidget(new QLabel(QStringLiteral("日　付"), pnlSeki), row, 0);
-    {
-        auto *line = new QHBoxLayout;
-        dtpHDate = new QDateEdit(pnlSeki);
-        dtpHDate->setObjectName(QStringLiteral("dtpHDate"));
-        dtpHDate->setCalendarPopup(true);
-        dtpHDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        dtpHDate->setProperty("Tag", 1);
-        setHint(dtpHDate, QStringLiteral("披露宴日付"));
-        chkDateOut = new QCheckBox(QStringLiteral("日付を印字しない場合チェック"), pnlSeki);
-        chkDateOut->setObjectName(QStringLiteral("chkDateOut"));
-        line->addWidget(dtpHDate);
-        line->addWidget(chkDateOut);
-        line->addStretch(1);
-        grid->addLayout(line, row++, 1, 1, 3);
-    }
+    auto *date = new QHBoxLayout;
+    dtpHDate = new QDateEdit(pnlSeki);
+    dtpHDate->setObjectName(QStringLiteral("dtpHDate"));
+    dtpHDate->setCalendarPopup(true);
+    dtpHDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    dtpHDate->setProperty("Tag", 1);
+    setHint(dtpHDate, QStringLiteral("披露宴日付"));
+    chkDateOut = new QCheckBox(QStringLiteral("日付を印字しない場合チェック"), pnlSeki);
+    chkDateOut->setObjectName(QStringLiteral("chkDateOut"));
+    date->addWidget(dtpHDate);
+    date->addWidget(chkDateOut);
+    date->addStretch(1);
+    grid->addLayout(date, row++, 1, 1, 3);
+}
 
+// Tiers, long tables, tables per tier and the print font.
+void TFrmMntRoom::buildLayoutRows(QGridLayout *grid, int &row)
+{
+    QWidget *pnlSeki = inputArea();
     grid->addWidget(new QLabel(QStringLiteral("席 段 数"), pnlSeki), row, 0);
-    {
-        auto *line = new QHBoxLayout;
-        cmbRow = new QComboBox(pnlSeki);
-        cmbRow->setObjectName(QStringLiteral("cmbRow"));
-        cmbRow->addItems({QStringLiteral("１段"), QStringLiteral("２段"), QStringLiteral("３段"),
-                          QStringLiteral("４段"), QStringLiteral("５段")});
-        cmbRow->setProperty("Tag", 1);
-        setHint(cmbRow, QStringLiteral("席段数"));
-        chkLong = new QCheckBox(QStringLiteral("長テーブル"), pnlSeki);
-        chkLong->setObjectName(QStringLiteral("chkLong"));
-        setHint(chkLong, QStringLiteral("長テーブル|縦長のテーブル。一段の設定になります。"));
-        line->addWidget(cmbRow);
-        line->addWidget(chkLong);
-        line->addStretch(1);
-        grid->addLayout(line, row++, 1, 1, 3);
-    }
+    auto *tiers = new QHBoxLayout;
+    cmbRow = new QComboBox(pnlSeki);
+    cmbRow->setObjectName(QStringLiteral("cmbRow"));
+    cmbRow->addItems({QStringLiteral("１段"), QStringLiteral("２段"), QStringLiteral("３段"), QStringLiteral("４段"),
+                      QStringLiteral("５段")});
+    cmbRow->setProperty("Tag", 1);
+    setHint(cmbRow, QStringLiteral("席段数"));
+    chkLong = new QCheckBox(QStringLiteral("長テーブル"), pnlSeki);
+    chkLong->setObjectName(QStringLiteral("chkLong"));
+    setHint(chkLong, QStringLiteral("長テーブル|縦長のテーブル。一段の設定になります。"));
+    tiers->addWidget(cmbRow);
+    tiers->addWidget(chkLong);
+    tiers->addStretch(1);
+    grid->addLayout(tiers, row++, 1, 1, 3);
 
     static const char *const tierNames[5] = {"１段目", "２段目", "３段目", "４段目", "５段目"};
     for (int t = 0; t < 5; ++t) {
@@ -181,92 +172,50 @@ TFrmMntRoom::TFrmMntRoom(QWidget *parent) : TFrmEditBase(roomSettings(), parent)
     cmbFont->setProperty("Tag", 1);
     setHint(cmbFont, QStringLiteral("印刷フォント|印刷に使用するフォントを選択します。"));
     grid->addWidget(cmbFont, row++, 1, 1, 2);
+}
 
-    grid->addWidget(new QLabel(QStringLiteral("背景画像"), pnlSeki), row, 0);
-    {
-        auto *line = new QHBoxLayout;
-        spbWPaper = picture::makeButton(QStringLiteral("spbWPaper"), QStringLiteral("背景画像指定"), QStyle::SP_DirOpenIcon, pnlSeki);
-        spbClear = picture::makeButton(QStringLiteral("spbClear"), QStringLiteral("背景画像クリア"), QStyle::SP_DialogResetButton, pnlSeki);
-        lblWPaper = makeTaggedPathLabel(QStringLiteral("lblWPaper"), pnlSeki);
-        line->addWidget(spbWPaper);
-        line->addWidget(spbClear);
-        line->addWidget(lblWPaper, 1);
-        grid->addLayout(line, row++, 1, 1, 3);
-    }
+// "　用紙設定" with the paper's size.
+void TFrmMntRoom::buildPaperRow(QGridLayout *grid, int &row)
+{
+    QWidget *pnlSeki = inputArea();
+    bbtnPaper = parts::button(QStringLiteral("bbtnPaper"), QStringLiteral("　用紙設定"), pnlSeki,
+                              QStringLiteral("用紙設定"));
+    const auto sizeLabel = [pnlSeki](const QString &name, const QString &hint) {
+        QLabel *l = parts::display(name, pnlSeki);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(50);
+        l->setProperty("Tag", 1);
+        setHint(l, hint);
+        return l;
+    };
+    lblPHeight = sizeLabel(QStringLiteral("lblPHeight"), QStringLiteral("用紙高さ"));
+    lblPWidth = sizeLabel(QStringLiteral("lblPWidth"), QStringLiteral("用紙幅"));
+    auto *line = new QHBoxLayout;
+    line->addWidget(bbtnPaper);
+    parts::addPaperSize(line, lblPHeight, lblPWidth, pnlSeki);
+    line->addStretch(1);
+    grid->addLayout(line, row++, 1, 1, 3);
+}
 
-    grid->addWidget(new QLabel(QStringLiteral("ﾃｰﾌﾞﾙ形状"), pnlSeki), row, 0);
-    {
-        auto *line = new QHBoxLayout;
-        const picture::TableShapeGroup shapes = picture::makeTableShapeGroup(pnlSeki);
-        rdgTable = shapes.box;
-        rdgTableGroup = shapes.group;
-        rdgTableItems = shapes.items;
-        spbTable = picture::makeButton(QStringLiteral("spbTable"), QStringLiteral("テーブル画像指定"), QStyle::SP_DirOpenIcon, pnlSeki);
-        lblTable = makeTaggedPathLabel(QStringLiteral("lblTable"), pnlSeki);
-        line->addWidget(rdgTable);
-        line->addWidget(spbTable);
-        line->addWidget(lblTable, 1);
-        grid->addLayout(line, row++, 1, 1, 3);
-    }
-
-    {
-        auto *line = new QHBoxLayout;
-        bbtnPaper = new QPushButton(QStringLiteral("　用紙設定"), pnlSeki);
-        bbtnPaper->setObjectName(QStringLiteral("bbtnPaper"));
-        bbtnPaper->setAutoDefault(false);
-        setHint(bbtnPaper, QStringLiteral("用紙設定"));
-        auto sizeLabel = [pnlSeki](const QString &name, const QString &hint) {
-            auto *l = new QLabel(pnlSeki);
-            l->setObjectName(name);
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            l->setFrameShape(QFrame::Panel);
-            l->setFrameShadow(QFrame::Sunken);
-            l->setAutoFillBackground(true);
-            l->setMinimumWidth(50);
-            l->setProperty("Tag", 1);
-            setHint(l, hint);
-            return l;
-        };
-        lblPHeight = sizeLabel(QStringLiteral("lblPHeight"), QStringLiteral("用紙高さ"));
-        lblPWidth = sizeLabel(QStringLiteral("lblPWidth"), QStringLiteral("用紙幅"));
-        line->addWidget(bbtnPaper);
-        line->addWidget(new QLabel(QStringLiteral("高さ"), pnlSeki));
-        line->addWidget(lblPHeight);
-        line->addWidget(new QLabel(QStringLiteral("㎜"), pnlSeki));
-        line->addWidget(new QLabel(QStringLiteral("幅"), pnlSeki));
-        line->addWidget(lblPWidth);
-        line->addWidget(new QLabel(QStringLiteral("㎜"), pnlSeki));
-        line->addStretch(1);
-        grid->addLayout(line, row++, 1, 1, 3);
-    }
-    grid->setRowStretch(row, 1);
-
-    // " 削 除  " sits before " 更 新 " in the bottom row.
-    bbtnDelete = new QPushButton(QStringLiteral(" 削 除  "), centralArea());
-    bbtnDelete->setObjectName(QStringLiteral("bbtnDelete"));
-    bbtnDelete->setAutoDefault(false);
+// " 削 除  " sits before " 更 新 " in the bottom row.
+void TFrmMntRoom::buildDeleteButton()
+{
+    bbtnDelete = parts::button(QStringLiteral("bbtnDelete"), QStringLiteral(" 削 除  "), centralArea(),
+                               QStringLiteral("対象管理番号のデータを削除します。"));
     bbtnDelete->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
-    setHint(bbtnDelete, QStringLiteral("対象管理番号のデータを削除します。"));
     addBottomButton(bbtnDelete);
     bbtnDelete->setVisible(false);
+}
 
+void TFrmMntRoom::connectSignals()
+{
     connect(cmbRow, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0) // an emptied list (header state) leaves the tiers alone
             cmbRowChange();
     });
     connect(chkLong, &QCheckBox::toggled, this, [this] { chkLongClick(); });
-    connect(rdgTableGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked)
-            rdgTableClick();
-    });
-    connect(spbWPaper, &QToolButton::clicked, this, &TFrmMntRoom::spbWPaperClick);
-    connect(spbClear, &QToolButton::clicked, this, &TFrmMntRoom::spbClearClick);
-    connect(spbTable, &QToolButton::clicked, this, &TFrmMntRoom::spbTableClick);
     connect(bbtnPaper, &QPushButton::clicked, this, &TFrmMntRoom::bbtnPaperClick);
     connect(bbtnDelete, &QPushButton::clicked, this, &TFrmMntRoom::bbtnDeleteClick);
-
-    spbTable->setEnabled(false);
-    setTabOrder(edtKanriNm, bbtnSet);
 }
 
 TFrmMntRoom::~TFrmMntRoom() = default;
@@ -299,16 +248,13 @@ void TFrmMntRoom::LoadDefaults()
     dtpHDate->setDate(QDate::currentDate());
 }
 
-int TFrmMntRoom::tableShape() const { return qMax(0, rdgTableGroup->checkedId()); }
+int TFrmMntRoom::tableShape() const { return m_pictures->tableShape(); }
 
-void TFrmMntRoom::setTableShape(int index)
-{
-    index = qBound(0, index, 2);
-    if (rdgTableItems[size_t(index)]->isChecked())
-        rdgTableClick(); // loading the same shape still applies its rule
-    else
-        rdgTableItems[size_t(index)]->setChecked(true);
-}
+void TFrmMntRoom::setTableShape(int index) { m_pictures->setTableShape(index); }
+
+QString TFrmMntRoom::wallPaperFile() const { return m_pictures->wallPaperFile(); }
+
+QString TFrmMntRoom::tableFile() const { return m_pictures->tableFile(); }
 
 void TFrmMntRoom::resetTagged(QWidget *w, bool header)
 {
@@ -336,7 +282,7 @@ void TFrmMntRoom::resetInputs(bool header)
 {
     chkLong->setEnabled(!header);
     chkDateOut->setEnabled(!header);
-    rdgTable->setEnabled(!header);
+    m_pictures->setShapeEnabled(!header);
 
     for (int t = 0; t < 5; ++t) {
         lblDan[size_t(t)]->setVisible(true);
@@ -378,12 +324,9 @@ void TFrmMntRoom::loadInput(int n)
         edtTitle->setText(QStringLiteral("御結婚披露宴"));
         chkDateOut->setChecked(defDateOut);
         setTableShape(defTableShape);
-        if (defTableShape == 2) {
-            m_tableFile = defTablePath;
-            lblTable->setText(defTablePath);
-        }
-        m_wallPaperFile = defBackPath;
-        lblWPaper->setText(defBackPath);
+        if (defTableShape == 2)
+            m_pictures->showTable(defTablePath);
+        m_pictures->showWallPaper(defBackPath);
     } else {
         loadExisting(*stored, n);
     }
@@ -412,13 +355,10 @@ void TFrmMntRoom::loadExisting(const rec::Reception &r, int n)
     cmbRowChange();
     chkLong->setChecked(r.tlong > 0);
     chkDateOut->setChecked(r.dateOut > 0);
-    m_wallPaperFile = r.bkPath;
-    lblWPaper->setText(m_wallPaperFile);
+    m_pictures->showWallPaper(r.bkPath);
     setTableShape(r.tblPtn);
-    if (tableShape() == 2) {
-        m_tableFile = r.tblPath;
-        lblTable->setText(m_tableFile);
-    }
+    if (tableShape() == 2)
+        m_pictures->showTable(r.tblPath);
     cmbFont->setFontName(r.prnFont);
 
     // The older place only stands in for a reception that has no settings
@@ -454,7 +394,7 @@ bool TFrmMntRoom::loadPrinterSettings(const QString &path)
 
 bool TFrmMntRoom::checkOnSet(int)
 {
-    if (text::isBlank(edtKanriNm->text())
+    if (text::isBlank(kanriName())
         && !prompter().question(QStringLiteral("管理名称が入力されていません。\n\rよろしいですか？"))) {
         edtKanriNm->setFocus();
         return false;
@@ -491,30 +431,6 @@ void TFrmMntRoom::chkLongClick()
     cmbRow->setEnabled(!chkLong->isChecked());
 }
 
-void TFrmMntRoom::rdgTableClick()
-{
-    const bool picture = tableShape() == 2;
-    spbTable->setEnabled(picture);
-    if (!picture)
-        lblTable->clear();
-}
-
-void TFrmMntRoom::spbWPaperClick()
-{
-    picture::choose(QStringLiteral("背景画像指定"), PictureFilter, m_wallPaperFile, lblWPaper);
-}
-
-void TFrmMntRoom::spbClearClick()
-{
-    m_wallPaperFile.clear();
-    lblWPaper->clear();
-}
-
-void TFrmMntRoom::spbTableClick()
-{
-    picture::choose(QStringLiteral("テーブル画像指定"), PictureFilter, m_tableFile, lblTable);
-}
-
 void TFrmMntRoom::ShowPaperSize()
 {
     lblPHeight->setText(paperSizeText(plSetPrinter.GetDeviceValue(4), plSetPrinter.GetDeviceValue(2)));
@@ -531,7 +447,7 @@ rec::SetupSaveResult TFrmMntRoom::writeReception(int n, int *errorCode)
 {
     rec::ReceptionSetup r;
     r.kanriNo = n;
-    r.kanriNm = edtKanriNm->text();
+    r.kanriNm = kanriName();
     r.sinroSei = edtSinro->text();
     r.sinpuSei = edtSinpu->text();
     r.enTitle = edtTitle->text();
@@ -540,9 +456,9 @@ rec::SetupSaveResult TFrmMntRoom::writeReception(int n, int *errorCode)
     for (int t = 0; t < 5; ++t)
         r.sekiCol[size_t(t)] = cmbCol[size_t(t)]->currentIndex() + 1;
     r.tlong = chkLong->isChecked() ? 1 : 0;
-    r.bkPath = lblWPaper->text();
+    r.bkPath = m_pictures->wallPaperPath();
     r.tblPtn = tableShape();
-    r.tblPath = lblTable->text();
+    r.tblPath = m_pictures->tablePath();
     r.prnFont = cmbFont->fontName();
     r.dateOut = chkDateOut->isChecked() ? 1 : 0;
     r.endStr = defEndStr;

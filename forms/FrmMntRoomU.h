@@ -7,13 +7,15 @@
 
 #include <array>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
-class QRadioButton;
 class TFontNameComboBox;
+namespace picture {
+class PictureBlock;
+}
 
 // The layout trimming rule and the settings file names live with the stored
 // records; the form and its tests use them by these names.
@@ -35,7 +37,55 @@ public:
 
     static const QString PictureFilter;
 
-    // Badge.
+    // Loads the defaults of M_SYSTEM row 1 (done when first shown).
+    void LoadDefaults();
+
+    void cmbRowChange();
+    void chkLongClick();
+    void bbtnPaperClick();
+    void bbtnDeleteClick();
+    void bbtnExecuteClick() override;
+
+    // Shows the paper size of the current printer settings.
+    void ShowPaperSize();
+    int tableShape() const;
+    void setTableShape(int index);
+    // Files the picture dialogs remember.
+    QString wallPaperFile() const;
+    QString tableFile() const;
+
+    // The reception's printer settings, as the paper setup changes them.
+    TplSetPrinter &printerSettings() { return plSetPrinter; }
+    // Whether the reception set last is a new one, and its table counts per
+    // tier as loaded (list indexes, -1 for none).
+    bool isNewReception() const { return IsNewReception; }
+    const std::array<int, 5> &loadedTableCounts() const { return LoadedTableCounts; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool checkOnSet(int kanriNo) override;
+    void loadInput(int kanriNo) override;
+    void resetInputs(bool header) override;
+    void resetTagged(QWidget *w, bool header) override;
+    bool inputStateForClose() const override;
+    QWidget *focusAfterSet() const override;
+
+private:
+    void buildHeader();
+    void buildTitleRows(QGridLayout *grid, int &row);
+    void buildLayoutRows(QGridLayout *grid, int &row);
+    void buildPaperRow(QGridLayout *grid, int &row);
+    void buildDeleteButton();
+    void connectSignals();
+
+    // *errorCode: SQLite's code of a failure.
+    rec::SetupSaveResult writeReception(int n, int *errorCode);
+    void loadExisting(const rec::Reception &r, int n);
+    // LoadSettings that warns about a file it cannot use; false: not loaded.
+    bool loadPrinterSettings(const QString &path);
+    void backToHeader();
+
+    // Badge "登録" / "修正" in the header.
     QLabel *pnlUpdKbn = nullptr;
     // Input panel pnlSeki.
     QLineEdit *edtSinro = nullptr;
@@ -48,67 +98,18 @@ public:
     std::array<QLabel *, 5> lblDan{};
     std::array<QComboBox *, 5> cmbCol{};
     TFontNameComboBox *cmbFont = nullptr;
-    QToolButton *spbWPaper = nullptr;
-    QToolButton *spbClear = nullptr;
-    QLabel *lblWPaper = nullptr;
-    QWidget *rdgTable = nullptr;
-    QButtonGroup *rdgTableGroup = nullptr;
-    std::array<QRadioButton *, 3> rdgTableItems{};
-    QToolButton *spbTable = nullptr;
-    QLabel *lblTable = nullptr;
+    picture::PictureBlock *m_pictures = nullptr;
     QPushButton *bbtnPaper = nullptr;
     QLabel *lblPHeight = nullptr;
     QLabel *lblPWidth = nullptr;
     QPushButton *bbtnDelete = nullptr;
 
     TplSetPrinter plSetPrinter;
-
     bool IsNewReception = false;
     std::array<int, 5> LoadedTableCounts{-1, -1, -1, -1, -1};
-
     // Defaults of M_SYSTEM row 1.
     bool defDateOut = false;
     int defTableShape = 0;
     QString defEndStr, defTablePath, defBackPath;
-
-    void LoadDefaults();
-
-    void cmbRowChange();
-    void chkLongClick();
-    void rdgTableClick();
-    void spbWPaperClick();
-    void spbClearClick();
-    void spbTableClick();
-    void bbtnPaperClick();
-    void bbtnDeleteClick();
-    void bbtnExecuteClick() override;
-
-    // Shows the paper size of the current printer settings.
-    void ShowPaperSize();
-    int tableShape() const;
-    void setTableShape(int index);
-    // Files the picture dialogs remember.
-    QString wallPaperFile() const { return m_wallPaperFile; }
-    QString tableFile() const { return m_tableFile; }
-
-protected:
-    void showEvent(QShowEvent *e) override;
-    bool checkOnSet(int kanriNo) override;
-    void loadInput(int kanriNo) override;
-    void resetInputs(bool header) override;
-    void resetTagged(QWidget *w, bool header) override;
-    bool inputStateForClose() const override;
-    QWidget *focusAfterSet() const override;
-
-private:
-    // *errorCode: SQLite's code of a failure.
-    rec::SetupSaveResult writeReception(int n, int *errorCode);
-    void loadExisting(const rec::Reception &r, int n);
-    // LoadSettings that warns about a file it cannot use; false: not loaded.
-    bool loadPrinterSettings(const QString &path);
-    void backToHeader();
-
-    QString m_wallPaperFile;
-    QString m_tableFile;
     bool m_defaultsLoaded = false;
 };

@@ -1,7 +1,8 @@
 #include "forms/FrmSetHinadanU.h"
 
-#include "widgets/ByteLimit.h"
+#include "forms/FormParts.h"
 #include "store/DbFailure.h"
+#include "widgets/ByteLimit.h"
 #include "print/Prompter.h"
 #include "store/Records.h"
 #include "store/DbError.h"
@@ -25,15 +26,9 @@ EditFormSettings hinadanSettings()
     return s;
 }
 
-QLineEdit *makeEdit(const QString &name, const QString &hint, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    setHint(e, hint);
-    ByteLimit::apply(e, 30);
-    e->setProperty("Tag", 1);
-    return e;
-}
+// Every text of the head table is a 30-byte column, emptied with the form.
+constexpr int TextBytes = 30;
+constexpr parts::Reset Reset = parts::Reset::WithInputs;
 
 QComboBox *makeKeisho(const QString &name, QWidget *parent)
 {
@@ -70,38 +65,54 @@ TFrmSetHinadan::TFrmSetHinadan(QWidget *parent) : TFrmEditBase(hinadanSettings()
     setWindowTitle(QStringLiteral("雛壇設定"));
     setStatusTitle(QStringLiteral("雛壇設定"));
     setHint(bbtnClose, QStringLiteral("終了します。"));
+    buildLayout();
+    setTabOrders();
 
-    QWidget *area = inputArea();
-    edtSinroNm = makeEdit(QStringLiteral("edtSinroNm"), QStringLiteral("新郎名前|新郎の名前を入力してください。"), area);
-    edtSinpuNm = makeEdit(QStringLiteral("edtSinpuNm"), QStringLiteral("新婦名前|新婦の名前を入力してください。"), area);
+    // Both rows of buttons take their room before the size is fixed.
+    bbtnExecute->setVisible(true);
+    bbtnCancel->setVisible(true);
+    setFixedSize(sizeHint());
+}
 
+QGroupBox *TFrmSetHinadan::buildPerson(int i)
+{
     QLineEdit **kata1[4] = {&edtKata11, &edtKata21, &edtKata31, &edtKata41};
     QLineEdit **kata2[4] = {&edtKata12, &edtKata22, &edtKata32, &edtKata42};
     QLineEdit **names[4] = {&edtName1, &edtName2, &edtName3, &edtName4};
     QComboBox **keisho[4] = {&cmbKeisho1, &cmbKeisho2, &cmbKeisho3, &cmbKeisho4};
     static const char *const captions[4] = {"　左から１番目　", "　左から２番目　", "　左から３番目　", "　左から４番目　"};
 
+    const QString n = QString::number(i + 1);
+    auto *g = new QGroupBox(QString::fromUtf8(captions[i]), inputArea());
+    g->setObjectName(QStringLiteral("grpHina") + n);
+    *kata1[i] = parts::edit(QStringLiteral("edtKata") + n + QLatin1Char('1'), QStringLiteral("肩書き１"), TextBytes, g, Reset);
+    *kata2[i] = parts::edit(QStringLiteral("edtKata") + n + QLatin1Char('2'), QStringLiteral("肩書き２"), TextBytes, g, Reset);
+    *names[i] = parts::edit(QStringLiteral("edtName") + n, QStringLiteral("名前"), TextBytes, g, Reset);
+    *keisho[i] = makeKeisho(QStringLiteral("cmbKeisho") + n, g);
+    auto *grid = new QGridLayout(g);
+    grid->addWidget(new QLabel(QStringLiteral("肩書き１"), g), 0, 0);
+    grid->addWidget(*kata1[i], 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("肩書き２"), g), 1, 0);
+    grid->addWidget(*kata2[i], 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("名　　前"), g), 2, 0);
+    grid->addWidget(*names[i], 2, 1);
+    grid->addWidget(*keisho[i], 2, 2);
+    (*names[i])->setMinimumWidth(180);
+    (*keisho[i])->setMinimumWidth(80);
+    return g;
+}
+
+// The couple's names above the four people, two on each side, and the notes.
+void TFrmSetHinadan::buildLayout()
+{
+    QWidget *area = inputArea();
+    edtSinroNm = parts::edit(QStringLiteral("edtSinroNm"), QStringLiteral("新郎名前|新郎の名前を入力してください。"),
+                             TextBytes, area, Reset);
+    edtSinpuNm = parts::edit(QStringLiteral("edtSinpuNm"), QStringLiteral("新婦名前|新婦の名前を入力してください。"),
+                             TextBytes, area, Reset);
     QGroupBox *groups[4];
-    for (int i = 0; i < 4; ++i) {
-        const QString n = QString::number(i + 1);
-        auto *g = new QGroupBox(QString::fromUtf8(captions[i]), area);
-        g->setObjectName(QStringLiteral("grpHina") + n);
-        *kata1[i] = makeEdit(QStringLiteral("edtKata") + n + QLatin1Char('1'), QStringLiteral("肩書き１"), g);
-        *kata2[i] = makeEdit(QStringLiteral("edtKata") + n + QLatin1Char('2'), QStringLiteral("肩書き２"), g);
-        *names[i] = makeEdit(QStringLiteral("edtName") + n, QStringLiteral("名前"), g);
-        *keisho[i] = makeKeisho(QStringLiteral("cmbKeisho") + n, g);
-        auto *grid = new QGridLayout(g);
-        grid->addWidget(new QLabel(QStringLiteral("肩書き１"), g), 0, 0);
-        grid->addWidget(*kata1[i], 0, 1, 1, 2);
-        grid->addWidget(new QLabel(QStringLiteral("肩書き２"), g), 1, 0);
-        grid->addWidget(*kata2[i], 1, 1, 1, 2);
-        grid->addWidget(new QLabel(QStringLiteral("名　　前"), g), 2, 0);
-        grid->addWidget(*names[i], 2, 1);
-        grid->addWidget(*keisho[i], 2, 2);
-        (*names[i])->setMinimumWidth(180);
-        (*keisho[i])->setMinimumWidth(80);
-        groups[i] = g;
-    }
+    for (int i = 0; i < 4; ++i)
+        groups[i] = buildPerson(i);
 
     auto *couple = new QGridLayout;
     couple->addWidget(new QLabel(QStringLiteral("新郎名前"), area), 0, 0);
@@ -123,7 +134,11 @@ TFrmSetHinadan::TFrmSetHinadan(QWidget *parent) : TFrmEditBase(hinadanSettings()
     layout->addLayout(couple);
     layout->addWidget(note1);
     layout->addWidget(note2);
+}
 
+// The couple, then each person's titles, name and honorific, then " 更 新 ".
+void TFrmSetHinadan::setTabOrders()
+{
     QWidget *order[] = {edtSinroNm, edtSinpuNm,
                         edtKata11, edtKata12, edtName1, cmbKeisho1,
                         edtKata21, edtKata22, edtName2, cmbKeisho2,
@@ -131,11 +146,6 @@ TFrmSetHinadan::TFrmSetHinadan(QWidget *parent) : TFrmEditBase(hinadanSettings()
                         edtKata41, edtKata42, edtName4, cmbKeisho4, bbtnExecute};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
-
-    // Both rows of buttons take their room before the size is fixed.
-    bbtnExecute->setVisible(true);
-    bbtnCancel->setVisible(true);
-    setFixedSize(sizeHint());
 }
 
 TFrmSetHinadan::~TFrmSetHinadan() = default;

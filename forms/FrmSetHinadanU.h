@@ -17,14 +17,6 @@ public:
     explicit TFrmSetHinadan(QWidget *parent = nullptr);
     ~TFrmSetHinadan() override;
 
-    QLineEdit *edtSinroNm = nullptr;
-    QLineEdit *edtSinpuNm = nullptr;
-    QLineEdit *edtKata11 = nullptr, *edtKata12 = nullptr, *edtName1 = nullptr;
-    QLineEdit *edtKata21 = nullptr, *edtKata22 = nullptr, *edtName2 = nullptr;
-    QLineEdit *edtKata31 = nullptr, *edtKata32 = nullptr, *edtName3 = nullptr;
-    QLineEdit *edtKata41 = nullptr, *edtKata42 = nullptr, *edtName4 = nullptr;
-    QComboBox *cmbKeisho1 = nullptr, *cmbKeisho2 = nullptr, *cmbKeisho3 = nullptr, *cmbKeisho4 = nullptr;
-
     // What a field is stored as: the text as typed, one blank when empty.
     static QString storedText(const QString &typed);
 
@@ -35,6 +27,19 @@ protected:
     void bbtnExecuteClick() override;
 
 private:
+    // One of the four people: its group box with titles, name and honorific.
+    class QGroupBox *buildPerson(int i);
+    void buildLayout();
+    void setTabOrders();
+
+    QLineEdit *edtSinroNm = nullptr;
+    QLineEdit *edtSinpuNm = nullptr;
+    QLineEdit *edtKata11 = nullptr, *edtKata12 = nullptr, *edtName1 = nullptr;
+    QLineEdit *edtKata21 = nullptr, *edtKata22 = nullptr, *edtName2 = nullptr;
+    QLineEdit *edtKata31 = nullptr, *edtKata32 = nullptr, *edtName3 = nullptr;
+    QLineEdit *edtKata41 = nullptr, *edtKata42 = nullptr, *edtName4 = nullptr;
+    QComboBox *cmbKeisho1 = nullptr, *cmbKeisho2 = nullptr, *cmbKeisho3 = nullptr, *cmbKeisho4 = nullptr;
+
     struct Field
     {
         QString column;

@@ -1,5 +1,6 @@
 #include "forms/FrmSrcKanriU.h"
 
+#include "forms/FormParts.h"
 #include "store/Records.h"
 
 #include <QApplication>
@@ -20,7 +21,12 @@ TFrmSrcKanri::TFrmSrcKanri(QWidget *parent) : TFrmOBase(parent)
     setStatusTitle(QStringLiteral("管理番号選択"));
     setMinimumSize(300, 200);
     resize(420, 360);
+    buildGrid();
+    buildButtons();
+}
 
+void TFrmSrcKanri::buildGrid()
+{
     m_model = new QStandardItemModel(0, 2, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("管理番号"), QStringLiteral("管理名称")});
 
@@ -35,17 +41,17 @@ TFrmSrcKanri::TFrmSrcKanri(QWidget *parent) : TFrmOBase(parent)
     setHint(DBGKanri, QStringLiteral("現在登録されている一覧です。"));
     DBGKanri->installEventFilter(this);
     connect(DBGKanri, &QTableView::doubleClicked, this, [this] { bbtnExecuteClick(); });
+}
 
-    bbtnExecute = new QPushButton(QStringLiteral(" 選 択 "), centralArea());
-    bbtnExecute->setObjectName(QStringLiteral("bbtnExecute"));
-    bbtnExecute->setAutoDefault(false);
-    setHint(bbtnExecute, QStringLiteral("選択します。"));
+// " 選 択 " and "ｷｬﾝｾﾙ" under the grid.
+void TFrmSrcKanri::buildButtons()
+{
+    bbtnExecute = parts::button(QStringLiteral("bbtnExecute"), QStringLiteral(" 選 択 "), centralArea(),
+                                QStringLiteral("選択します。"));
     connect(bbtnExecute, &QPushButton::clicked, this, [this] { bbtnExecuteClick(); });
 
-    bbtnEnd = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), centralArea());
-    bbtnEnd->setObjectName(QStringLiteral("bbtnEnd"));
-    bbtnEnd->setAutoDefault(false);
-    setHint(bbtnEnd, QStringLiteral("終了します。"));
+    bbtnEnd = parts::button(QStringLiteral("bbtnEnd"), QStringLiteral("ｷｬﾝｾﾙ"), centralArea(),
+                            QStringLiteral("終了します。"));
     connect(bbtnEnd, &QPushButton::clicked, this, [this] { reject(); });
 
     auto *buttons = new QHBoxLayout;

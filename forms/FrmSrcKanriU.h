@@ -14,11 +14,8 @@ class TFrmSrcKanri : public TFrmOBase
 public:
     explicit TFrmSrcKanri(QWidget *parent = nullptr);
 
-    int SelectedNo = 0;
-
-    QTableView *DBGKanri = nullptr;
-    QPushButton *bbtnExecute = nullptr;
-    QPushButton *bbtnEnd = nullptr;
+    // The number chosen with " 選 択 "; 0 until then.
+    int selectedNo() const { return SelectedNo; }
 
     // Loads the rows (done when shown).
     void loadRows();
@@ -40,5 +37,12 @@ protected:
     void enterPressed(QWidget *focus) override;
 
 private:
+    void buildGrid();
+    void buildButtons();
+
+    QTableView *DBGKanri = nullptr;
+    QPushButton *bbtnExecute = nullptr;
+    QPushButton *bbtnEnd = nullptr;
     QStandardItemModel *m_model = nullptr;
+    int SelectedNo = 0;
 };

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,5 +67,106 @@ void choose(const QString &title, const QString &filter, QString &path, QLabel *
     path = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
     label->setText(path);
 }
+
+namespace {
+// A path label; the registration form resets it with its other inputs.
+QLabel *pathLabel(const QString &name, parts::Reset reset, QWidget *parent)
+{
+    QLabel *l = makePathLabel(name, parent);
+    if (reset == parts::Reset::WithInputs) {
+        l->setAutoFillBackground(true);
+        l->setProperty("Tag", 1);
+    }
+    return l;
+}
+} // namespace
+
+PictureBlock::PictureBlock(const Style &style, const QString &filter, QWidget *parent)
+    : QObject(parent), m_style(style), m_filter(filter)
+{
+    spbWPaper = makeButton(QStringLiteral("spbWPaper"), QStringLiteral("背景画像指定"), QStyle::SP_DirOpenIcon, parent);
+    spbClear = makeButton(QStringLiteral("spbClear"), QStringLiteral("背景画像クリア"), QStyle::SP_DialogResetButton,
+                          parent);
+    lblWPaper = pathLabel(QStringLiteral("lblWPaper"), style.reset, parent);
+    m_shapes = makeTableShapeGroup(parent);
+    spbTable = makeButton(QStringLiteral("spbTable"), QStringLiteral("テーブル画像指定"), QStyle::SP_DirOpenIcon, parent);
+    spbTable->setEnabled(false);
+    lblTable = pathLabel(QStringLiteral("lblTable"), style.reset, parent);
+    for (QToolButton *b : {spbWPaper, spbClear, spbTable})
+        b->setAutoRaise(style.flatButtons);
+
+    connect(m_shapes.group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            rdgTableClick();
+    });
+    connect(spbWPaper, &QToolButton::clicked, this, &PictureBlock::spbWPaperClick);
+    connect(spbClear, &QToolButton::clicked, this, &PictureBlock::spbClearClick);
+    connect(spbTable, &QToolButton::clicked, this, &PictureBlock::spbTableClick);
+}
+
+int PictureBlock::addTo(QGridLayout *grid, int row, int span)
+{
+    auto *parent = static_cast<QWidget *>(this->parent());
+    const auto addRow = [&](const QString &caption, std::initializer_list<QWidget *> controls, QLabel *path) {
+        grid->addWidget(new QLabel(caption, parent), row, 0);
+        auto *line = new QHBoxLayout;
+        for (QWidget *w : controls)
+            line->addWidget(w);
+        if (m_style.pathsBelow) {
+            line->addStretch(1);
+            grid->addLayout(line, row++, 1, 1, span);
+            grid->addWidget(path, row++, 1, 1, span);
+        } else {
+            line->addWidget(path, 1);
+            grid->addLayout(line, row++, 1, 1, span);
+        }
+    };
+    addRow(QStringLiteral("背景画像"), {spbWPaper, spbClear}, lblWPaper);
+    addRow(QStringLiteral("ﾃｰﾌﾞﾙ形状"), {m_shapes.box, spbTable}, lblTable);
+    return row;
+}
+
+int PictureBlock::tableShape() const { return qMax(0, m_shapes.group->checkedId()); }
+
+void PictureBlock::setTableShape(int index)
+{
+    QRadioButton *item = m_shapes.items[size_t(qBound(0, index, 2))];
+    if (item->isChecked())
+        rdgTableClick(); // loading the same shape still applies its rule
+    else
+        item->setChecked(true);
+}
+
+void PictureBlock::setShapeEnabled(bool enabled) { m_shapes.box->setEnabled(enabled); }
+
+QString PictureBlock::wallPaperPath() const { return lblWPaper->text(); }
+
+QString PictureBlock::tablePath() const { return lblTable->text(); }
+
+void PictureBlock::showWallPaper(const QString &path)
+{
+    m_wallPaperFile = path;
+    lblWPaper->setText(path);
+}
+
+void PictureBlock::showTable(const QString &path)
+{
+    m_tableFile = path;
+    lblTable->setText(path);
+}
+
+void PictureBlock::rdgTableClick()
+{
+    const bool picture = tableShape() == 2;
+    spbTable->setEnabled(picture);
+    if (!picture)
+        lblTable->clear();
+}
+
+void PictureBlock::spbWPaperClick() { choose(QStringLiteral("背景画像指定"), m_filter, m_wallPaperFile, lblWPaper); }
+
+void PictureBlock::spbClearClick() { showWallPaper(QString()); }
+
+void PictureBlock::spbTableClick() { choose(QStringLiteral("テーブル画像指定"), m_filter, m_tableFile, lblTable); }
 
 } // namespace picture

@@ -2,6 +2,7 @@
 #include "support/TestEnv.h"
 
 #include "forms/FrmDefaultU.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,31 @@ namespace {
 const QString AskUpdate = QStringLiteral("この内容で更新します。\r\nよろしいですか？");
 const QString Updated = QStringLiteral("更新しました。");
 
+// The defaults form's controls, found by their design names.
+struct DefaultControls
+{
+    explicit DefaultControls(const QObject &f)
+        : lblBanner(control<QLabel>(&f, "lblBanner")), chkDateOut(control<QCheckBox>(&f, "chkDateOut")),
+          spbWPaper(control<QToolButton>(&f, "spbWPaper")), spbClear(control<QToolButton>(&f, "spbClear")),
+          lblWPaper(control<QLabel>(&f, "lblWPaper")), spbTable(control<QToolButton>(&f, "spbTable")),
+          lblTable(control<QLabel>(&f, "lblTable")), edtEndStr(control<QLineEdit>(&f, "edtEndStr")),
+          bbtnExecute(control<QPushButton>(&f, "bbtnExecute")), bbtnClose(control<QPushButton>(&f, "bbtnClose"))
+    {
+        for (int i = 0; i < 3; ++i)
+            rdgTableItems[size_t(i)] =
+                control<QRadioButton>(&f, QStringLiteral("rdgTable%1").arg(i).toLatin1().constData());
+    }
+    QLabel *lblBanner;
+    QCheckBox *chkDateOut;
+    QToolButton *spbWPaper, *spbClear;
+    QLabel *lblWPaper;
+    std::array<QRadioButton *, 3> rdgTableItems{};
+    QToolButton *spbTable;
+    QLabel *lblTable;
+    QLineEdit *edtEndStr;
+    QPushButton *bbtnExecute, *bbtnClose;
+};
+
 class DefaultTest : public KivoraTest
 {
 protected:
@@ -30,19 +56,24 @@ protected:
     {
         auto form = std::make_unique<TFrmDefault>();
         form->show();
+        ui = std::make_unique<DefaultControls>(*form);
         return form;
     }
 
     void pressUpdate(TFrmDefault &form)
     {
+        const DefaultControls ui(form);
         scripted().answers.push_back(true);
-        QTest::mouseClick(form.bbtnExecute, Qt::LeftButton);
+        QTest::mouseClick(ui.bbtnExecute, Qt::LeftButton);
     }
 
     QVariant sys(const QString &column)
     {
         return scalar(QStringLiteral("SELECT %1 FROM M_SYSTEM WHERE CD = 1").arg(column));
     }
+
+    // The controls of the form openForm() opened last.
+    std::unique_ptr<DefaultControls> ui;
 };
 
 } // namespace
@@ -54,13 +85,13 @@ TEST_F(DefaultTest, LoadsAndWritesBackEveryValue)
     auto form = openForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("キボラ"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("初期値設定"));
-    EXPECT_EQ(form->lblBanner->text(), QStringLiteral("■　初期値設定処理　■"));
-    EXPECT_TRUE(form->chkDateOut->isChecked());
+    EXPECT_EQ(ui->lblBanner->text(), QStringLiteral("■　初期値設定処理　■"));
+    EXPECT_TRUE(ui->chkDateOut->isChecked());
     EXPECT_EQ(form->tableShape(), 2);
-    EXPECT_TRUE(form->spbTable->isEnabled());
-    EXPECT_EQ(form->lblTable->text(), QStringLiteral("/pics/it's table.png"));
-    EXPECT_EQ(form->lblWPaper->text(), QStringLiteral("/pics/back.jpg"));
-    EXPECT_EQ(form->edtEndStr->text(), QStringLiteral("  O'Brien様 ありがとう  "));
+    EXPECT_TRUE(ui->spbTable->isEnabled());
+    EXPECT_EQ(ui->lblTable->text(), QStringLiteral("/pics/it's table.png"));
+    EXPECT_EQ(ui->lblWPaper->text(), QStringLiteral("/pics/back.jpg"));
+    EXPECT_EQ(ui->edtEndStr->text(), QStringLiteral("  O'Brien様 ありがとう  "));
 
     pressUpdate(*form);
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{AskUpdate});
@@ -80,15 +111,15 @@ TEST_F(DefaultTest, EmptiedValuesAreStoredAsNull)
                         " STR3 = '/pics/back.jpg' WHERE CD = 1"));
     auto form = openForm();
     // Square drops the table picture; picture again does not bring it back.
-    QTest::mouseClick(form->rdgTableItems[1], Qt::LeftButton);
-    EXPECT_TRUE(form->lblTable->text().isEmpty());
-    EXPECT_FALSE(form->spbTable->isEnabled());
-    QTest::mouseClick(form->rdgTableItems[2], Qt::LeftButton);
-    EXPECT_TRUE(form->lblTable->text().isEmpty());
-    QTest::mouseClick(form->spbClear, Qt::LeftButton);
-    EXPECT_TRUE(form->lblWPaper->text().isEmpty());
-    form->edtEndStr->setText(QStringLiteral(" \t  "));
-    QTest::mouseClick(form->chkDateOut, Qt::LeftButton);
+    QTest::mouseClick(ui->rdgTableItems[1], Qt::LeftButton);
+    EXPECT_TRUE(ui->lblTable->text().isEmpty());
+    EXPECT_FALSE(ui->spbTable->isEnabled());
+    QTest::mouseClick(ui->rdgTableItems[2], Qt::LeftButton);
+    EXPECT_TRUE(ui->lblTable->text().isEmpty());
+    QTest::mouseClick(ui->spbClear, Qt::LeftButton);
+    EXPECT_TRUE(ui->lblWPaper->text().isEmpty());
+    ui->edtEndStr->setText(QStringLiteral(" \t  "));
+    QTest::mouseClick(ui->chkDateOut, Qt::LeftButton);
     pressUpdate(*form);
 
     EXPECT_EQ(sys(QStringLiteral("NUM1")).toInt(), 1);
@@ -102,14 +133,14 @@ TEST_F(DefaultTest, PicturesComeFromTheDialogs)
 {
     auto form = openForm();
     EXPECT_EQ(form->tableShape(), 0);
-    EXPECT_FALSE(form->spbTable->isEnabled());
-    QTest::mouseClick(form->rdgTableItems[2], Qt::LeftButton);
+    EXPECT_FALSE(ui->spbTable->isEnabled());
+    QTest::mouseClick(ui->rdgTableItems[2], Qt::LeftButton);
     scripted().files = {QStringLiteral("/pics/t.gif"), QStringLiteral("/pics/b.ico")};
-    QTest::mouseClick(form->spbTable, Qt::LeftButton);
-    QTest::mouseClick(form->spbWPaper, Qt::LeftButton);
-    QTest::mouseClick(form->spbWPaper, Qt::LeftButton); // cancelled: keeps the picture
-    EXPECT_EQ(form->lblTable->text(), QStringLiteral("/pics/t.gif"));
-    EXPECT_EQ(form->lblWPaper->text(), QStringLiteral("/pics/b.ico"));
+    QTest::mouseClick(ui->spbTable, Qt::LeftButton);
+    QTest::mouseClick(ui->spbWPaper, Qt::LeftButton);
+    QTest::mouseClick(ui->spbWPaper, Qt::LeftButton); // cancelled: keeps the picture
+    EXPECT_EQ(ui->lblTable->text(), QStringLiteral("/pics/t.gif"));
+    EXPECT_EQ(ui->lblWPaper->text(), QStringLiteral("/pics/b.ico"));
     pressUpdate(*form);
     EXPECT_EQ(sys(QStringLiteral("NUM1")).toInt(), 0);
     EXPECT_EQ(sys(QStringLiteral("NUM2")).toInt(), 2);
@@ -121,11 +152,11 @@ TEST_F(DefaultTest, NoAnswerAndCloseChangeNothing)
 {
     exec(QStringLiteral("UPDATE M_SYSTEM SET NUM2 = 1, STR1 = 'そのまま' WHERE CD = 1"));
     auto form = openForm();
-    form->edtEndStr->setText(QStringLiteral("変更"));
+    ui->edtEndStr->setText(QStringLiteral("変更"));
     scripted().answers = {false};
-    QTest::mouseClick(form->bbtnExecute, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnExecute, Qt::LeftButton);
     EXPECT_TRUE(form->isVisible());
-    QTest::mouseClick(form->bbtnClose, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{AskUpdate});
     EXPECT_EQ(sys(QStringLiteral("STR1")).toString(), QStringLiteral("そのまま"));
@@ -136,9 +167,9 @@ TEST_F(DefaultTest, MissingRowKeepsTheDesignState)
 {
     exec(QStringLiteral("DELETE FROM M_SYSTEM"));
     auto form = openForm();
-    EXPECT_FALSE(form->chkDateOut->isChecked());
+    EXPECT_FALSE(ui->chkDateOut->isChecked());
     EXPECT_EQ(form->tableShape(), 0);
-    EXPECT_TRUE(form->edtEndStr->text().isEmpty());
+    EXPECT_TRUE(ui->edtEndStr->text().isEmpty());
     // Nothing can be saved without the row: said so, never "更新しました。".
     pressUpdate(*form);
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList());
@@ -153,7 +184,7 @@ TEST_F(DefaultTest, EnterPassesThePictureButtonsBy)
     auto form = openForm();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->chkDateOut->setFocus();
+    ui->chkDateOut->setFocus();
     QStringList visited;
     for (int i = 0; i < 8 && !qobject_cast<QPushButton *>(QApplication::focusWidget()); ++i) {
         visited << QApplication::focusWidget()->objectName();

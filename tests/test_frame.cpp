@@ -1,4 +1,5 @@
 // The base form and the editing-form frame, proven with a small form.
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "forms/FrmEditBaseU.h"
 #include "forms/FrmSrcKanriU.h"
@@ -16,6 +17,25 @@
 #include <QVBoxLayout>
 
 namespace {
+// The frame's own controls, found by their design names; the name is a box
+// or a label depending on the settings, the other one is null.
+struct FrameControls
+{
+    explicit FrameControls(const QObject &f)
+        : pnlKanri(control<QFrame>(&f, "pnlKanri")), nedtKanriNo(control<TNumberEdit>(&f, "nedtKanriNo")),
+          lblKanriNm(f.findChild<QLabel *>(QStringLiteral("lblKanriNm"))),
+          edtKanriNm(f.findChild<QLineEdit *>(QStringLiteral("edtKanriNm"))),
+          bbtnSet(control<QPushButton>(&f, "bbtnSet")), bbtnCancel(control<QPushButton>(&f, "bbtnCancel")),
+          bbtnExecute(control<QPushButton>(&f, "bbtnExecute")), bbtnClose(control<QPushButton>(&f, "bbtnEnd"))
+    {
+    }
+    QFrame *pnlKanri;
+    TNumberEdit *nedtKanriNo;
+    QLabel *lblKanriNm;
+    QLineEdit *edtKanriNm;
+    QPushButton *bbtnSet, *bbtnCancel, *bbtnExecute, *bbtnClose;
+};
+
 // A form that loads the reception's name into one resettable input.
 class TFrmSample : public TFrmEditBase
 {
@@ -33,6 +53,7 @@ public:
     }
     QLineEdit *edtTitle;
     QPlainTextEdit *memo;
+    const FrameControls ui{*this};
     int loaded = 0;
     QString extraRefusal;
 
@@ -91,15 +112,15 @@ TEST_F(Frame, HeaderAndInputStates)
     TFrmSample f;
     showAndActivate(f);
     EXPECT_TRUE(f.isHeaderState());
-    EXPECT_TRUE(f.bbtnSet->isVisible());
-    EXPECT_FALSE(f.bbtnCancel->isVisible());
-    EXPECT_FALSE(f.bbtnExecute->isVisible());
+    EXPECT_TRUE(f.ui.bbtnSet->isVisible());
+    EXPECT_FALSE(f.ui.bbtnCancel->isVisible());
+    EXPECT_FALSE(f.ui.bbtnExecute->isVisible());
     EXPECT_FALSE(f.inputArea()->isEnabled());
     EXPECT_EQ(TFrmEditBase::inputColor(f.edtTitle), TFrmEditBase::Silver);
-    EXPECT_EQ(TFrmEditBase::inputColor(f.nedtKanriNo), TFrmEditBase::White);
-    EXPECT_EQ(f.bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
-    EXPECT_EQ(f.bbtnCancel->statusTip(), QStringLiteral("入力をキャンセルします。"));
-    EXPECT_EQ(f.bbtnCancel->focusPolicy() & Qt::TabFocus, 0); // skipped by Tab
+    EXPECT_EQ(TFrmEditBase::inputColor(f.ui.nedtKanriNo), TFrmEditBase::White);
+    EXPECT_EQ(f.ui.bbtnCancel->text(), QStringLiteral(" ｷｬﾝｾﾙ "));
+    EXPECT_EQ(f.ui.bbtnCancel->statusTip(), QStringLiteral("入力をキャンセルします。"));
+    EXPECT_EQ(f.ui.bbtnCancel->focusPolicy() & Qt::TabFocus, 0); // skipped by Tab
 
     // Refusals keep the header state and focus the number box.
     struct Case {
@@ -114,42 +135,42 @@ TEST_F(Frame, HeaderAndInputStates)
     for (const Case &c : refusals) {
         scripted().asked.clear();
         f.extraRefusal = c.extra;
-        f.nedtKanriNo->setValue(c.number);
-        f.bbtnSet->click();
+        f.ui.nedtKanriNo->setValue(c.number);
+        f.ui.bbtnSet->click();
         EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{c.warning});
         EXPECT_TRUE(f.isHeaderState());
-        EXPECT_EQ(QApplication::focusWidget(), f.nedtKanriNo);
+        EXPECT_EQ(QApplication::focusWidget(), f.ui.nedtKanriNo);
     }
     f.extraRefusal.clear();
 
-    f.nedtKanriNo->setValue(12);
-    f.bbtnSet->click();
+    f.ui.nedtKanriNo->setValue(12);
+    f.ui.bbtnSet->click();
     EXPECT_FALSE(f.isHeaderState());
     EXPECT_EQ(f.loaded, 12);
     EXPECT_EQ(f.edtTitle->text(), QStringLiteral("御結婚披露宴"));
     EXPECT_EQ(TFrmEditBase::inputColor(f.edtTitle), TFrmEditBase::White);
-    EXPECT_EQ(TFrmEditBase::inputColor(f.nedtKanriNo), TFrmEditBase::Silver);
-    EXPECT_FALSE(f.bbtnSet->isVisible());
-    EXPECT_TRUE(f.bbtnCancel->isVisible());
-    EXPECT_TRUE(f.bbtnExecute->isVisible());
-    EXPECT_FALSE(f.pnlKanri->isEnabled());
+    EXPECT_EQ(TFrmEditBase::inputColor(f.ui.nedtKanriNo), TFrmEditBase::Silver);
+    EXPECT_FALSE(f.ui.bbtnSet->isVisible());
+    EXPECT_TRUE(f.ui.bbtnCancel->isVisible());
+    EXPECT_TRUE(f.ui.bbtnExecute->isVisible());
+    EXPECT_FALSE(f.ui.pnlKanri->isEnabled());
     EXPECT_TRUE(f.inputArea()->isEnabled());
 
     // Cancel: No keeps everything, Yes returns to the header emptied.
     f.edtTitle->setText(QStringLiteral("typed"));
     scripted().asked.clear();
     scripted().answers = {false, true};
-    f.bbtnCancel->click();
+    f.ui.bbtnCancel->click();
     EXPECT_FALSE(f.isHeaderState());
     EXPECT_EQ(f.edtTitle->text(), QStringLiteral("typed"));
-    f.bbtnCancel->click();
+    f.ui.bbtnCancel->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("question")),
               (QStringList{QStringLiteral("管理番号入力に戻りますか？"), QStringLiteral("管理番号入力に戻りますか？")}));
     EXPECT_TRUE(f.isHeaderState());
-    EXPECT_EQ(f.nedtKanriNo->value(), 0);
-    EXPECT_TRUE(f.lblKanriNm->text().isEmpty());
+    EXPECT_EQ(f.ui.nedtKanriNo->value(), 0);
+    EXPECT_TRUE(f.ui.lblKanriNm->text().isEmpty());
     EXPECT_TRUE(f.edtTitle->text().isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), f.nedtKanriNo);
+    EXPECT_EQ(QApplication::focusWidget(), f.ui.nedtKanriNo);
 }
 
 TEST_F(Frame, NumberLookupOnLeavingTheBox)
@@ -159,25 +180,25 @@ TEST_F(Frame, NumberLookupOnLeavingTheBox)
     editable.editableName = true;
     TFrmSample registration(editable);
 
-    plain.nedtKanriNo->setValue(12);
+    plain.ui.nedtKanriNo->setValue(12);
     plain.nedtKanriNoExit();
-    EXPECT_EQ(plain.lblKanriNm->text(), QStringLiteral("O'Brien 様")); // blanks around removed
-    plain.nedtKanriNo->setValue(3);
+    EXPECT_EQ(plain.ui.lblKanriNm->text(), QStringLiteral("O'Brien 様")); // blanks around removed
+    plain.ui.nedtKanriNo->setValue(3);
     plain.nedtKanriNoExit();
-    EXPECT_TRUE(plain.lblKanriNm->text().isEmpty()); // NULL name
-    plain.lblKanriNm->setText(QStringLiteral("x"));
-    plain.nedtKanriNo->setValue(77);
+    EXPECT_TRUE(plain.ui.lblKanriNm->text().isEmpty()); // NULL name
+    plain.ui.lblKanriNm->setText(QStringLiteral("x"));
+    plain.ui.nedtKanriNo->setValue(77);
     plain.nedtKanriNoExit();
-    EXPECT_TRUE(plain.lblKanriNm->text().isEmpty()); // unregistered
+    EXPECT_TRUE(plain.ui.lblKanriNm->text().isEmpty()); // unregistered
 
     // The registration form keeps what was typed on a miss.
-    registration.edtKanriNm->setText(QStringLiteral("新しい披露宴"));
-    registration.nedtKanriNo->setValue(77);
+    registration.ui.edtKanriNm->setText(QStringLiteral("新しい披露宴"));
+    registration.ui.nedtKanriNo->setValue(77);
     registration.nedtKanriNoExit();
-    EXPECT_EQ(registration.edtKanriNm->text(), QStringLiteral("新しい披露宴"));
-    registration.nedtKanriNo->setValue(12);
+    EXPECT_EQ(registration.ui.edtKanriNm->text(), QStringLiteral("新しい披露宴"));
+    registration.ui.nedtKanriNo->setValue(12);
     registration.nedtKanriNoExit();
-    EXPECT_EQ(registration.edtKanriNm->text(), QStringLiteral("O'Brien 様"));
+    EXPECT_EQ(registration.ui.edtKanriNm->text(), QStringLiteral("O'Brien 様"));
 }
 
 TEST_F(Frame, CloseQuestionTextsPerState)
@@ -199,13 +220,13 @@ TEST_F(Frame, CloseQuestionTextsPerState)
         showAndActivate(f);
         scripted().asked.clear();
         scripted().answers = {false};
-        QTest::keyClick(f.nedtKanriNo, Qt::Key_Escape); // Esc asks; No keeps the form
+        QTest::keyClick(f.ui.nedtKanriNo, Qt::Key_Escape); // Esc asks; No keeps the form
         EXPECT_TRUE(f.isVisible());
-        f.nedtKanriNo->setValue(12);
-        f.bbtnSet->click();
+        f.ui.nedtKanriNo->setValue(12);
+        f.ui.bbtnSet->click();
         f.edtTitle->setText(QStringLiteral("unsaved"));
         scripted().answers = {false, true};
-        f.bbtnClose->click();
+        f.ui.bbtnClose->click();
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(f.edtTitle->text(), QStringLiteral("unsaved"));
         f.close();
@@ -221,19 +242,19 @@ TEST_F(Frame, SearchPicksANumber)
     TFrmSrcKanri::execHook = [](TFrmSrcKanri &dlg) {
         dlg.loadRows();
         EXPECT_EQ(dlg.rowCount(), 2);
-        dlg.DBGKanri->selectRow(1);
+        control<QTableView>(&dlg, "DBGKanri")->selectRow(1);
         dlg.bbtnExecuteClick();
         return dlg.result();
     };
     f.spbKanriSrcClick();
-    EXPECT_EQ(f.nedtKanriNo->value(), 12);
-    EXPECT_EQ(f.lblKanriNm->text(), QStringLiteral("O'Brien 様"));
-    EXPECT_EQ(QApplication::focusWidget(), f.bbtnSet);
+    EXPECT_EQ(f.ui.nedtKanriNo->value(), 12);
+    EXPECT_EQ(f.ui.lblKanriNm->text(), QStringLiteral("O'Brien 様"));
+    EXPECT_EQ(QApplication::focusWidget(), f.ui.bbtnSet);
 
     TFrmSrcKanri::execHook = [](TFrmSrcKanri &dlg) { dlg.reject(); return dlg.result(); };
     f.spbKanriSrcClick();
-    EXPECT_EQ(f.nedtKanriNo->value(), 12); // unchanged
-    EXPECT_EQ(QApplication::focusWidget(), f.nedtKanriNo);
+    EXPECT_EQ(f.ui.nedtKanriNo->value(), 12); // unchanged
+    EXPECT_EQ(QApplication::focusWidget(), f.ui.nedtKanriNo);
 }
 
 TEST_F(Frame, SearchDialogRowsButtonsAndColumns)
@@ -245,17 +266,18 @@ TEST_F(Frame, SearchDialogRowsButtonsAndColumns)
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("管理番号選択"));
         EXPECT_EQ(dlg.statusTitle(), QStringLiteral("管理番号選択"));
         EXPECT_EQ(dlg.rowCount(), 2);
-        EXPECT_TRUE(dlg.bbtnExecute->isEnabled());
-        EXPECT_EQ(dlg.DBGKanri->model()->index(0, 0).data().toString(), QStringLiteral("3"));
-        EXPECT_EQ(dlg.DBGKanri->model()->index(0, 1).data().toString(), QString()); // NULL name
-        EXPECT_EQ(dlg.DBGKanri->model()->index(1, 1).data().toString(), QStringLiteral("  O'Brien 様  "));
-        const auto [c1, c2] = TFrmSrcKanri::columnWidths(dlg.DBGKanri->width());
-        EXPECT_EQ(dlg.DBGKanri->columnWidth(0), c1);
-        EXPECT_EQ(dlg.DBGKanri->columnWidth(1), c2);
+        EXPECT_TRUE(control<QPushButton>(&dlg, "bbtnExecute")->isEnabled());
+        QTableView *grid = control<QTableView>(&dlg, "DBGKanri");
+        EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("3"));
+        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QString()); // NULL name
+        EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("  O'Brien 様  "));
+        const auto [c1, c2] = TFrmSrcKanri::columnWidths(grid->width());
+        EXPECT_EQ(grid->columnWidth(0), c1);
+        EXPECT_EQ(grid->columnWidth(1), c2);
         EXPECT_EQ(dlg.minimumSize(), QSize(300, 200));
-        QTest::keyClick(dlg.DBGKanri, Qt::Key_Escape); // Esc = Cancel, no question
+        QTest::keyClick(grid, Qt::Key_Escape); // Esc = Cancel, no question
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
-        EXPECT_EQ(dlg.SelectedNo, 0);
+        EXPECT_EQ(dlg.selectedNo(), 0);
         EXPECT_TRUE(scripted().asked.isEmpty());
     }
     EXPECT_EQ(TFrmSrcKanri::columnWidths(334), (std::pair<int, int>{60, 240}));
@@ -266,9 +288,9 @@ TEST_F(Frame, SearchDialogRowsButtonsAndColumns)
     TFrmSrcKanri empty;
     empty.show();
     EXPECT_EQ(empty.rowCount(), 0);
-    EXPECT_FALSE(empty.bbtnExecute->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(&empty, "bbtnExecute")->isEnabled());
     empty.bbtnExecuteClick(); // a double click on an empty grid does nothing
-    EXPECT_EQ(empty.SelectedNo, 0);
+    EXPECT_EQ(empty.selectedNo(), 0);
     EXPECT_TRUE(empty.isVisible());
 
     // A query that fails is shown with the database's text; nothing to choose.
@@ -279,7 +301,7 @@ TEST_F(Frame, SearchDialogRowsButtonsAndColumns)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("D_HED"))) << errors[0].toStdString();
     EXPECT_EQ(failing.rowCount(), 0);
-    EXPECT_FALSE(failing.bbtnExecute->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(&failing, "bbtnExecute")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -306,8 +328,8 @@ TEST_F(Frame, StatusBarClockHintsAndKeys)
     EXPECT_EQ(f.edtTitle->toolTip(), QStringLiteral("題名"));
 
     // Enter moves on, except in a multi-line editor.
-    f.nedtKanriNo->setValue(12);
-    f.bbtnSet->click();
+    f.ui.nedtKanriNo->setValue(12);
+    f.ui.bbtnSet->click();
     f.edtTitle->setFocus();
     QTest::keyClick(f.edtTitle, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), f.memo);
@@ -322,12 +344,12 @@ TEST_F(Frame, EnterActsOnTheFormsFocusWhileAnotherWindowIsActive)
 {
     TFrmSample f;
     showAndActivate(f);
-    f.nedtKanriNo->setValue(12);
-    f.bbtnSet->setFocus();
+    f.ui.nedtKanriNo->setValue(12);
+    f.ui.bbtnSet->setFocus();
     QLineEdit other;
     showAndActivate(other);
     ASSERT_TRUE(!QApplication::focusWidget() || QApplication::focusWidget()->window() != &f);
-    QTest::keyClick(f.bbtnSet, Qt::Key_Return);
+    QTest::keyClick(f.ui.bbtnSet, Qt::Key_Return);
     EXPECT_FALSE(f.isHeaderState());
 }
 
@@ -336,10 +358,10 @@ TEST_F(Frame, UncaughtDatabaseErrorEndsTheActionOnly)
     TFrmSample f;
     showAndActivate(f);
     exec(QStringLiteral("DROP TABLE D_HED"));
-    f.nedtKanriNo->setValue(12);
+    f.ui.nedtKanriNo->setValue(12);
     // Through the application's event handling: the lookup on leaving the
     // number box and the set itself both fail and are both reported.
-    QTest::mouseClick(f.bbtnSet, Qt::LeftButton);
+    QTest::mouseClick(f.ui.bbtnSet, Qt::LeftButton);
     const QStringList errors = scripted().texts(QStringLiteral("error"));
     ASSERT_FALSE(errors.isEmpty());
     for (const QString &e : errors)
@@ -352,14 +374,14 @@ TEST_F(Frame, UncaughtDatabaseErrorEndsTheActionOnly)
     exec(QStringLiteral("CREATE TABLE D_HED (KANRINO INTEGER PRIMARY KEY, KANRINM TEXT, ENTITLE TEXT)"));
     exec(QStringLiteral("INSERT INTO D_HED VALUES (12, 'x', '題')"));
     exec(QStringLiteral("DROP TABLE D_TABLE"));
-    QTest::mouseClick(f.bbtnSet, Qt::LeftButton);
+    QTest::mouseClick(f.ui.bbtnSet, Qt::LeftButton);
     ASSERT_EQ(scripted().texts(QStringLiteral("error")).size(), 1);
     EXPECT_TRUE(f.isHeaderState());
-    EXPECT_TRUE(f.bbtnSet->isVisible());
-    EXPECT_FALSE(f.bbtnExecute->isVisible());
-    EXPECT_TRUE(f.pnlKanri->isEnabled());
+    EXPECT_TRUE(f.ui.bbtnSet->isVisible());
+    EXPECT_FALSE(f.ui.bbtnExecute->isVisible());
+    EXPECT_TRUE(f.ui.pnlKanri->isEnabled());
     EXPECT_FALSE(f.inputArea()->isEnabled());
     EXPECT_TRUE(f.edtTitle->text().isEmpty());
-    EXPECT_EQ(TFrmEditBase::inputColor(f.nedtKanriNo), TFrmEditBase::White);
-    EXPECT_EQ(f.nedtKanriNo->value(), 12);
+    EXPECT_EQ(TFrmEditBase::inputColor(f.ui.nedtKanriNo), TFrmEditBase::White);
+    EXPECT_EQ(f.ui.nedtKanriNo->value(), 12);
 }

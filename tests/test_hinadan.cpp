@@ -1,3 +1,4 @@
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetHinadanU.h"
@@ -17,6 +18,31 @@ namespace {
 const QStringList Columns = {"SINRONM", "SINPUNM", "KATA11", "KATA12", "NAME1", "KEISHO1", "KATA21", "KATA22", "NAME2",
                              "KEISHO2", "KATA31", "KATA32", "NAME3", "KEISHO3", "KATA41", "KATA42", "NAME4", "KEISHO4"};
 
+// The head table form's controls, found by their design names.
+struct HinadanControls
+{
+    explicit HinadanControls(const QObject &f)
+        : nedtKanriNo(control<TNumberEdit>(&f, "nedtKanriNo")), bbtnSet(control<QPushButton>(&f, "bbtnSet")),
+          bbtnCancel(control<QPushButton>(&f, "bbtnCancel")), bbtnExecute(control<QPushButton>(&f, "bbtnExecute")),
+          edtSinroNm(control<QLineEdit>(&f, "edtSinroNm")), edtSinpuNm(control<QLineEdit>(&f, "edtSinpuNm")),
+          edtKata11(control<QLineEdit>(&f, "edtKata11")), edtKata12(control<QLineEdit>(&f, "edtKata12")),
+          edtKata21(control<QLineEdit>(&f, "edtKata21")), edtKata22(control<QLineEdit>(&f, "edtKata22")),
+          edtKata31(control<QLineEdit>(&f, "edtKata31")), edtKata32(control<QLineEdit>(&f, "edtKata32")),
+          edtKata41(control<QLineEdit>(&f, "edtKata41")), edtKata42(control<QLineEdit>(&f, "edtKata42")),
+          edtName1(control<QLineEdit>(&f, "edtName1")), edtName2(control<QLineEdit>(&f, "edtName2")),
+          edtName3(control<QLineEdit>(&f, "edtName3")), edtName4(control<QLineEdit>(&f, "edtName4")),
+          cmbKeisho1(control<QComboBox>(&f, "cmbKeisho1")), cmbKeisho2(control<QComboBox>(&f, "cmbKeisho2")),
+          cmbKeisho3(control<QComboBox>(&f, "cmbKeisho3")), cmbKeisho4(control<QComboBox>(&f, "cmbKeisho4"))
+    {
+    }
+    TNumberEdit *nedtKanriNo;
+    QPushButton *bbtnSet, *bbtnCancel, *bbtnExecute;
+    QLineEdit *edtSinroNm, *edtSinpuNm;
+    QLineEdit *edtKata11, *edtKata12, *edtKata21, *edtKata22, *edtKata31, *edtKata32, *edtKata41, *edtKata42;
+    QLineEdit *edtName1, *edtName2, *edtName3, *edtName4;
+    QComboBox *cmbKeisho1, *cmbKeisho2, *cmbKeisho3, *cmbKeisho4;
+};
+
 class HinadanTest : public KivoraTest
 {
 protected:
@@ -27,20 +53,22 @@ protected:
         ReceptionBuilder(5).bare().named(QStringLiteral("山田家・佐藤家")).write();
         form = std::make_unique<TFrmSetHinadan>();
         form->show();
+        ui = std::make_unique<HinadanControls>(*form);
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
     void TearDown() override
     {
+        ui.reset();
         form.reset(); // its query goes before the connection
         KivoraTest::TearDown();
     }
 
     void set(int n)
     {
-        form->nedtKanriNo->setValue(n);
-        form->bbtnSet->click();
+        ui->nedtKanriNo->setValue(n);
+        ui->bbtnSet->click();
         ASSERT_FALSE(form->isHeaderState());
     }
 
@@ -61,17 +89,17 @@ protected:
     // What the form shows, in the order of Columns.
     QStringList shown() const
     {
-        const TFrmSetHinadan &f = *form;
-        return {f.edtSinroNm->text(), f.edtSinpuNm->text(),
-                f.edtKata11->text(), f.edtKata12->text(), f.edtName1->text(), f.cmbKeisho1->currentText(),
-                f.edtKata21->text(), f.edtKata22->text(), f.edtName2->text(), f.cmbKeisho2->currentText(),
-                f.edtKata31->text(), f.edtKata32->text(), f.edtName3->text(), f.cmbKeisho3->currentText(),
-                f.edtKata41->text(), f.edtKata42->text(), f.edtName4->text(), f.cmbKeisho4->currentText()};
+        return {ui->edtSinroNm->text(), ui->edtSinpuNm->text(),
+                ui->edtKata11->text(), ui->edtKata12->text(), ui->edtName1->text(), ui->cmbKeisho1->currentText(),
+                ui->edtKata21->text(), ui->edtKata22->text(), ui->edtName2->text(), ui->cmbKeisho2->currentText(),
+                ui->edtKata31->text(), ui->edtKata32->text(), ui->edtName3->text(), ui->cmbKeisho3->currentText(),
+                ui->edtKata41->text(), ui->edtKata42->text(), ui->edtName4->text(), ui->cmbKeisho4->currentText()};
     }
 
     int rows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM D_HINA")).toInt(); }
 
     std::unique_ptr<TFrmSetHinadan> form;
+    std::unique_ptr<HinadanControls> ui;
 };
 
 } // namespace
@@ -80,31 +108,31 @@ TEST_F(HinadanTest, FirstUpdateInsertsLaterOnesUpdateTheOneRow)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("雛壇設定"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("雛壇設定"));
-    EXPECT_EQ(TFrmEditBase::inputColor(form->edtName3), TFrmEditBase::Silver);
-    EXPECT_EQ(TFrmEditBase::inputColor(form->cmbKeisho3), TFrmEditBase::Silver);
+    EXPECT_EQ(TFrmEditBase::inputColor(ui->edtName3), TFrmEditBase::Silver);
+    EXPECT_EQ(TFrmEditBase::inputColor(ui->cmbKeisho3), TFrmEditBase::Silver);
 
     // No row yet: everything empty, nothing created by loading.
     set(5);
     EXPECT_EQ(shown(), QStringList(18, QString()));
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), form->edtSinroNm);
-    EXPECT_EQ(TFrmEditBase::inputColor(form->edtName3), TFrmEditBase::White);
+    EXPECT_EQ(QApplication::focusWidget(), ui->edtSinroNm);
+    EXPECT_EQ(TFrmEditBase::inputColor(ui->edtName3), TFrmEditBase::White);
 
     // The couple, person 1 and person 3 alone on the right.
-    type(form->edtSinroNm, QStringLiteral("  山田 太郎"));
-    type(form->edtSinpuNm, QStringLiteral("佐藤 花子"));
-    type(form->edtKata11, QStringLiteral("新郎上司"));
-    type(form->edtKata12, QStringLiteral("O'Brien & Co."));
-    type(form->edtName1, QStringLiteral("𠮷田 一郎"));
-    type(form->cmbKeisho1, QStringLiteral("様"));
-    type(form->edtKata31, QStringLiteral("   "));
-    type(form->edtName3, QStringLiteral("髙橋 﨑子"));
-    type(form->cmbKeisho3, QStringLiteral("ちゃん"));
+    type(ui->edtSinroNm, QStringLiteral("  山田 太郎"));
+    type(ui->edtSinpuNm, QStringLiteral("佐藤 花子"));
+    type(ui->edtKata11, QStringLiteral("新郎上司"));
+    type(ui->edtKata12, QStringLiteral("O'Brien & Co."));
+    type(ui->edtName1, QStringLiteral("𠮷田 一郎"));
+    type(ui->cmbKeisho1, QStringLiteral("様"));
+    type(ui->edtKata31, QStringLiteral("   "));
+    type(ui->edtName3, QStringLiteral("髙橋 﨑子"));
+    type(ui->cmbKeisho3, QStringLiteral("ちゃん"));
     scripted().answers = {true};
-    form->bbtnExecute->click();
+    ui->bbtnExecute->click();
     EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(form->nedtKanriNo->value(), 0);
+    EXPECT_EQ(ui->nedtKanriNo->value(), 0);
     EXPECT_EQ(shown(), QStringList(18, QString()));
 
     const QStringList first = {"  山田 太郎", "佐藤 花子", "新郎上司", "O'Brien & Co.", "𠮷田 一郎", "様",
@@ -120,10 +148,10 @@ TEST_F(HinadanTest, FirstUpdateInsertsLaterOnesUpdateTheOneRow)
                                     "", "", "", "", "", "", "髙橋 﨑子", "ちゃん", "", "", "", ""}));
 
     // A second update changes the same row.
-    type(form->edtName1, QString());
-    type(form->edtName4, QStringLiteral("伊藤"));
+    type(ui->edtName1, QString());
+    type(ui->edtName4, QStringLiteral("伊藤"));
     scripted().answers = {true};
-    form->bbtnExecute->click();
+    ui->bbtnExecute->click();
     EXPECT_EQ(rows(), 1);
     QStringList second = first;
     second[4] = " ";
@@ -148,11 +176,11 @@ TEST_F(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
     const QStringList before = stored(5);
 
     set(5);
-    EXPECT_EQ(form->edtSinroNm->text(), QStringLiteral("太郎"));
-    EXPECT_EQ(form->cmbKeisho2->currentText(), QStringLiteral("くん"));
-    type(form->edtSinroNm, QStringLiteral("次郎"));
+    EXPECT_EQ(ui->edtSinroNm->text(), QStringLiteral("太郎"));
+    EXPECT_EQ(ui->cmbKeisho2->currentText(), QStringLiteral("くん"));
+    type(ui->edtSinroNm, QStringLiteral("次郎"));
     scripted().answers = {true};
-    form->bbtnCancel->click();
+    ui->bbtnCancel->click();
     EXPECT_TRUE(form->isHeaderState());
     EXPECT_EQ(shown(), QStringList(18, QString()));
     EXPECT_EQ(stored(5), before);
@@ -160,23 +188,23 @@ TEST_F(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
     exec(QStringLiteral("CREATE TEMP TRIGGER no_update BEFORE UPDATE ON D_HINA "
                         "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     set(5);
-    type(form->edtSinpuNm, QStringLiteral("桜子"));
+    type(ui->edtSinpuNm, QStringLiteral("桜子"));
     scripted().clear();
     scripted().answers = {true, false};
-    form->bbtnExecute->click();
+    ui->bbtnExecute->click();
     EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "error: 雛壇情報書込みエラー",
                                              "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_EQ(scripted().texts(QStringLiteral("error")).size(), 1);
     // Still open in the input state with what was typed; nothing written.
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isHeaderState());
-    EXPECT_EQ(form->edtSinpuNm->text(), QStringLiteral("桜子"));
+    EXPECT_EQ(ui->edtSinpuNm->text(), QStringLiteral("桜子"));
     EXPECT_EQ(stored(5), before);
     EXPECT_EQ(rows(), 1);
 
     exec(QStringLiteral("DROP TRIGGER no_update"));
     scripted().answers = {true};
-    form->bbtnExecute->click();
+    ui->bbtnExecute->click();
     EXPECT_EQ(stored(5).value(1), QStringLiteral("桜子"));
     EXPECT_EQ(stored(5).value(0), QStringLiteral("太郎")); // shown right-trimmed, written as shown
 }
@@ -194,17 +222,17 @@ TEST_F(HinadanTest, EnterWalksTheSeatsInOrderAndEscapeAsksToClose)
     EXPECT_EQ(visited, QStringList({"edtSinroNm", "edtSinpuNm", "edtKata11", "edtKata12", "edtName1", "cmbKeisho1",
                                     "edtKata21", "edtKata22", "edtName2", "cmbKeisho2", "edtKata31", "edtKata32",
                                     "edtName3", "cmbKeisho3", "edtKata41", "edtKata42", "edtName4", "cmbKeisho4"}));
-    ASSERT_EQ(QApplication::focusWidget(), form->bbtnExecute);
+    ASSERT_EQ(QApplication::focusWidget(), ui->bbtnExecute);
 
     // Enter on " 更 新 " asks; Esc asks the close question; No to both keeps the typing.
-    type(form->edtName2, QStringLiteral("木村"));
+    type(ui->edtName2, QStringLiteral("木村"));
     scripted().answers = {false, false};
-    QTest::keyClick(form->bbtnExecute, Qt::Key_Return);
-    QTest::keyClick(form->edtName2, Qt::Key_Escape);
+    QTest::keyClick(ui->bbtnExecute, Qt::Key_Return);
+    QTest::keyClick(ui->edtName2, Qt::Key_Escape);
     EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
                                              "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isHeaderState());
-    EXPECT_EQ(form->edtName2->text(), QStringLiteral("木村"));
+    EXPECT_EQ(ui->edtName2->text(), QStringLiteral("木村"));
     EXPECT_EQ(rows(), 0);
 }

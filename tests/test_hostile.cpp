@@ -6,6 +6,7 @@
 #include "chart/ChartGeometry.h"
 #include "chart/DrawChart.h"
 #include "base/FileIo.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
@@ -514,19 +515,19 @@ TEST_F(Hostile, TheFormsSayAnUnusableSettingsFile)
         // Registration: the fallback (landscape) still applies, and is said.
         TFrmMntRoom form;
         form.show();
-        form.nedtKanriNo->setValue(5);
+        control<TNumberEdit>(&form, "nedtKanriNo")->setValue(5);
         form.nedtKanriNoExit();
-        QTest::mouseClick(form.bbtnSet, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&form, "bbtnSet"), Qt::LeftButton);
         EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{message});
-        EXPECT_TRUE(form.plSetPrinter.IsLandscape());
+        EXPECT_TRUE(form.printerSettings().IsLandscape());
     }
     scripted().clear();
     {
         TFrmPrint form;
         form.plSetPrinter.setDeviceValuesOverride(kA4Land600);
         form.show();
-        form.nedtKanriNo->setValue(5);
-        QTest::mouseClick(form.bbtnSet, Qt::LeftButton);
+        control<TNumberEdit>(&form, "nedtKanriNo")->setValue(5);
+        QTest::mouseClick(control<QPushButton>(&form, "bbtnSet"), Qt::LeftButton);
         EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{message});
         EXPECT_FALSE(form.isHeaderState());
     }

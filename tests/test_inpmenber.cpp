@@ -2,6 +2,7 @@
 // and the columns, press " 取　　込", answer, then read the database back.
 #include "forms/FrmInpMenberU.h"
 #include "forms/FrmSrcKanriU.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "widgets/TNumberEdit.h"
 #include "support/TestEnv.h"
@@ -31,6 +32,35 @@ QStringList items(const QComboBox *c)
 const QString Ask = QStringLiteral("出席者を取り込みます。\r\nよろしいですか？");
 const QString Done = QStringLiteral("取込終了しました。");
 
+// The import dialog's controls, found by their design names.
+struct ImportControls
+{
+    explicit ImportControls(const QObject &f)
+        : nedtKanriNo(control<TNumberEdit>(&f, "nedtKanriNo")), spbKanriSrc(control<QToolButton>(&f, "spbKanriSrc")),
+          lblKanriNm(control<QLabel>(&f, "lblKanriNm")), ssbCsvOpen(control<QToolButton>(&f, "ssbCsvOpen")),
+          lblFName(control<QLabel>(&f, "lblFName")), cmbKata1(control<QComboBox>(&f, "cmbKata1")),
+          cmbKata2(control<QComboBox>(&f, "cmbKata2")), cmbName(control<QComboBox>(&f, "cmbName")),
+          cmbKeisho(control<QComboBox>(&f, "cmbKeisho")), cmbText(control<QComboBox>(&f, "cmbText")),
+          cbHead(control<QCheckBox>(&f, "cbHead")), cbDelete(control<QCheckBox>(&f, "cbDelete")),
+          bbtnUpdate(control<QPushButton>(&f, "bbtnUpdate")), bbtnEnd(control<QPushButton>(&f, "bbtnEnd"))
+    {
+    }
+    TNumberEdit *nedtKanriNo;
+    QToolButton *spbKanriSrc;
+    QLabel *lblKanriNm;
+    QToolButton *ssbCsvOpen;
+    QLabel *lblFName;
+    QComboBox *cmbKata1;
+    QComboBox *cmbKata2;
+    QComboBox *cmbName;
+    QComboBox *cmbKeisho;
+    QComboBox *cmbText;
+    QCheckBox *cbHead;
+    QCheckBox *cbDelete;
+    QPushButton *bbtnUpdate;
+    QPushButton *bbtnEnd;
+};
+
 } // namespace
 
 class InpMenberTest : public KivoraTest
@@ -52,6 +82,7 @@ protected:
     {
         auto f = std::make_unique<TFrmInpMenber>();
         f->show();
+        ui = std::make_unique<ImportControls>(*f);
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
         return f;
@@ -69,8 +100,9 @@ protected:
 
     void choose(TFrmInpMenber &f, const QString &path)
     {
+        const ImportControls ui(f);
         scripted().files.push_back(path);
-        f.ssbCsvOpen->click();
+        ui.ssbCsvOpen->click();
     }
 
     // Stored guests of reception n: "KJNNO KATA1|KATA2|NAME|KEISHO".
@@ -81,6 +113,9 @@ protected:
             out << QStringLiteral("%1 %2|%3|%4|%5").arg(a.kjnNo).arg(a.kata1, a.kata2, a.name, a.keisho);
         return out;
     }
+
+    // The controls of the dialog openForm() opened last.
+    std::unique_ptr<ImportControls> ui;
 };
 
 TEST_F(InpMenberTest, PlainDialogWithItsControls)
@@ -96,21 +131,21 @@ TEST_F(InpMenberTest, PlainDialogWithItsControls)
                           "CSV側に対象項目がない場合「対象項目無し」を選択して下さい。", "管理番号", "肩書き１", "肩書き２",
                           "名　前", "敬    称", "テキスト区切記号"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
-    EXPECT_EQ(f->bbtnUpdate->text(), QStringLiteral(" 取　　込"));
-    EXPECT_EQ(f->bbtnEnd->text(), QStringLiteral("キャンセル"));
-    EXPECT_EQ(f->cbHead->text(), QStringLiteral("ヘッダー有り"));
-    EXPECT_EQ(f->cbDelete->text(), QStringLiteral("現在の出席者をクリアしてから取込"));
-    EXPECT_EQ(f->cmbName->toolTip(), QStringLiteral("名前"));
-    EXPECT_EQ(f->spbKanriSrc->toolTip(), QStringLiteral("管理番号検索"));
+    EXPECT_EQ(ui->bbtnUpdate->text(), QStringLiteral(" 取　　込"));
+    EXPECT_EQ(ui->bbtnEnd->text(), QStringLiteral("キャンセル"));
+    EXPECT_EQ(ui->cbHead->text(), QStringLiteral("ヘッダー有り"));
+    EXPECT_EQ(ui->cbDelete->text(), QStringLiteral("現在の出席者をクリアしてから取込"));
+    EXPECT_EQ(ui->cmbName->toolTip(), QStringLiteral("名前"));
+    EXPECT_EQ(ui->spbKanriSrc->toolTip(), QStringLiteral("管理番号検索"));
 
     // The reset on show.
-    EXPECT_TRUE(f->cbDelete->isChecked());
-    EXPECT_FALSE(f->cbHead->isChecked());
-    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
-    for (QComboBox *c : {f->cmbKata1, f->cmbKata2, f->cmbName, f->cmbKeisho, f->cmbText})
+    EXPECT_TRUE(ui->cbDelete->isChecked());
+    EXPECT_FALSE(ui->cbHead->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), ui->nedtKanriNo);
+    for (QComboBox *c : {ui->cmbKata1, ui->cmbKata2, ui->cmbName, ui->cmbKeisho, ui->cmbText})
         EXPECT_EQ(c->count(), 0) << c->objectName().toStdString();
-    EXPECT_FALSE(f->cmbKata1->isEditable());
-    EXPECT_TRUE(f->cmbText->isEditable());
+    EXPECT_FALSE(ui->cmbKata1->isEditable());
+    EXPECT_TRUE(ui->cmbText->isEditable());
 }
 
 TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
@@ -119,19 +154,19 @@ TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
     const QString good = csvFile(QStringLiteral("guests.csv"), QStringLiteral("肩書,会社,\"氏 名\",敬称\r\n新郎友人,,山田,様\r\n"));
     choose(*f, good);
     EXPECT_EQ(scripted().texts(QStringLiteral("open")), QStringList{QStringLiteral("相手先ＣＳＶ指定 | 相手先ＣＳＶ (*.csv)")});
-    EXPECT_EQ(f->lblFName->text(), QDir::toNativeSeparators(good));
+    EXPECT_EQ(ui->lblFName->text(), QDir::toNativeSeparators(good));
     const QStringList labels = {QStringLiteral("肩書"), QStringLiteral("会社"), QStringLiteral("氏 名"), QStringLiteral("敬称")};
-    for (QComboBox *c : {f->cmbKata1, f->cmbKata2, f->cmbName}) {
+    for (QComboBox *c : {ui->cmbKata1, ui->cmbKata2, ui->cmbName}) {
         EXPECT_EQ(items(c), QStringList{QStringLiteral("対象項目無し")} + labels);
         EXPECT_EQ(c->currentIndex(), 0);
     }
-    EXPECT_EQ(items(f->cmbKeisho), QStringList{QStringLiteral("様")} + labels);
-    EXPECT_EQ(items(f->cmbText), (QStringList{QString(), QStringLiteral("\""), QStringLiteral("'")}));
-    EXPECT_EQ(f->cmbText->currentIndex(), -1);
-    EXPECT_EQ(f->cmbText->currentText(), QString());
+    EXPECT_EQ(items(ui->cmbKeisho), QStringList{QStringLiteral("様")} + labels);
+    EXPECT_EQ(items(ui->cmbText), (QStringList{QString(), QStringLiteral("\""), QStringLiteral("'")}));
+    EXPECT_EQ(ui->cmbText->currentIndex(), -1);
+    EXPECT_EQ(ui->cmbText->currentText(), QString());
 
     // Refused files are forgotten; the lists keep what they had.
-    f->cbHead->setChecked(true);
+    ui->cbHead->setChecked(true);
     struct Case {
         QString file;
         QString warning;
@@ -146,18 +181,18 @@ TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
         scripted().clear();
         choose(*f, c.file);
         EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{c.warning});
-        EXPECT_EQ(f->lblFName->text(), QString());
+        EXPECT_EQ(ui->lblFName->text(), QString());
         EXPECT_EQ(f->fileName(), QString());
-        EXPECT_EQ(items(f->cmbKata1).mid(1), labels);
+        EXPECT_EQ(items(ui->cmbKata1).mid(1), labels);
     }
 
     // Cancelling the file dialog changes nothing.
     choose(*f, good);
-    f->cmbName->setCurrentIndex(3);
-    f->cmbName->setFocus();
-    f->ssbCsvOpen->click();
-    EXPECT_EQ(f->lblFName->text(), QDir::toNativeSeparators(good));
-    EXPECT_EQ(f->cmbName->currentIndex(), 3);
+    ui->cmbName->setCurrentIndex(3);
+    ui->cmbName->setFocus();
+    ui->ssbCsvOpen->click();
+    EXPECT_EQ(ui->lblFName->text(), QDir::toNativeSeparators(good));
+    EXPECT_EQ(ui->cmbName->currentIndex(), 3);
 }
 
 TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
@@ -168,16 +203,16 @@ TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
     {
         // Appended after the highest number, header skipped, single quotes stripped.
         auto f = openForm();
-        f->nedtKanriNo->setValue(3);
+        ui->nedtKanriNo->setValue(3);
         choose(*f, file);
-        f->cmbKata1->setCurrentIndex(1);
-        f->cmbName->setCurrentIndex(2);
-        f->cmbKeisho->setCurrentIndex(3);
-        f->cmbText->setCurrentIndex(2);
-        f->cbHead->setChecked(true);
-        f->cbDelete->setChecked(false);
+        ui->cmbKata1->setCurrentIndex(1);
+        ui->cmbName->setCurrentIndex(2);
+        ui->cmbKeisho->setCurrentIndex(3);
+        ui->cmbText->setCurrentIndex(2);
+        ui->cbHead->setChecked(true);
+        ui->cbDelete->setChecked(false);
         scripted().answers = {true};
-        f->bbtnUpdate->click();
+        ui->bbtnUpdate->click();
         EXPECT_EQ(scripted().all(), (QStringList{QStringLiteral("open: 相手先ＣＳＶ指定 | 相手先ＣＳＶ (*.csv)"),
                                                  QStringLiteral("question: ") + Ask,
                                                  QStringLiteral("progress: 出席者を取り込んでいます…"),
@@ -193,11 +228,11 @@ TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
         // Cleared first and numbered from 1; without a header the labels are a guest;
         // item 0 of the honorific list gives 様.
         auto f = openForm();
-        f->nedtKanriNo->setValue(3);
+        ui->nedtKanriNo->setValue(3);
         choose(*f, file);
-        f->cmbName->setCurrentIndex(2);
+        ui->cmbName->setCurrentIndex(2);
         scripted().answers = {true};
-        f->bbtnUpdate->click();
+        ui->bbtnUpdate->click();
         EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{Done});
         EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1  | |氏名|様"), QStringLiteral("2  | |'山田|様"),
                                           QStringLiteral("3  | |佐藤 花子|様")}));
@@ -210,29 +245,29 @@ TEST_F(InpMenberTest, RefusalsBeforeAndAtTheQuestionChangeNothing)
     const QStringList before = guests(3);
     auto f = openForm();
 
-    f->bbtnUpdate->click();
+    ui->bbtnUpdate->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{QStringLiteral("CSVファイルが指定されていません。")});
 
     const QString file = csvFile(QStringLiteral("g.csv"), QStringLiteral("a,b\r\n"));
     choose(*f, file);
     for (int n : {0, 4}) {
         scripted().clear();
-        f->nedtKanriNo->setValue(n);
-        f->cbDelete->setFocus();
-        f->bbtnUpdate->click();
+        ui->nedtKanriNo->setValue(n);
+        ui->cbDelete->setFocus();
+        ui->bbtnUpdate->click();
         EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("warning: 存在しない管理番号です。")}) << n;
-        EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+        EXPECT_EQ(QApplication::focusWidget(), ui->nedtKanriNo);
     }
 
     // The file is read again on import: emptied or gone since it was chosen.
-    f->nedtKanriNo->setValue(3);
+    ui->nedtKanriNo->setValue(3);
     ASSERT_TRUE(QFile::resize(file, 0));
     scripted().clear();
-    f->bbtnUpdate->click();
+    ui->bbtnUpdate->click();
     EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("warning: 空のCSVファイルです。")});
     ASSERT_TRUE(QFile::remove(file));
     scripted().clear();
-    f->bbtnUpdate->click();
+    ui->bbtnUpdate->click();
     ASSERT_EQ(scripted().texts(QStringLiteral("warning")).size(), 1);
     EXPECT_TRUE(scripted().texts(QStringLiteral("warning")).first().contains(file));
 
@@ -240,7 +275,7 @@ TEST_F(InpMenberTest, RefusalsBeforeAndAtTheQuestionChangeNothing)
     csvFile(QStringLiteral("g.csv"), QStringLiteral("a,b\r\n"));
     scripted().clear();
     scripted().answers = {false};
-    f->bbtnUpdate->click();
+    ui->bbtnUpdate->click();
     EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("question: ") + Ask});
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(guests(3), before);
@@ -250,11 +285,11 @@ TEST_F(InpMenberTest, HeaderCheckedAfterChoosingAOneLineFileClearsOnly)
 {
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
     auto f = openForm();
-    f->nedtKanriNo->setValue(3);
+    ui->nedtKanriNo->setValue(3);
     choose(*f, csvFile(QStringLiteral("one.csv"), QStringLiteral("a,b,c")));
-    f->cbHead->setChecked(true);
+    ui->cbHead->setChecked(true);
     scripted().answers = {true};
-    f->bbtnUpdate->click();
+    ui->bbtnUpdate->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{Done});
     EXPECT_TRUE(guests(3).isEmpty());
     EXPECT_EQ(f->result(), QDialog::Accepted);
@@ -266,12 +301,12 @@ TEST_F(InpMenberTest, RefusedLineAndDamagedBytesAreReported)
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON D_TABLE WHEN NEW.NAME = 'NG'"
                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     auto f = openForm();
-    f->nedtKanriNo->setValue(3);
+    ui->nedtKanriNo->setValue(3);
     choose(*f, csvFile(QStringLiteral("g.csv"), QString(), QByteArray("ok1\nNG\nx\x80y\n")));
-    f->cmbName->setCurrentIndex(1);
+    ui->cmbName->setCurrentIndex(1);
     scripted().clear();
     scripted().answers = {true};
-    f->bbtnUpdate->click();
+    ui->bbtnUpdate->click();
     EXPECT_EQ(scripted().all(),
               (QStringList{QStringLiteral("question: ") + Ask, QStringLiteral("progress: 出席者を取り込んでいます…"),
                            QStringLiteral("error: その他ＤＢオープンエラー"),
@@ -289,9 +324,9 @@ TEST_F(InpMenberTest, CancellingTheProgressKeepsTheOldGuests)
     for (int i = 1; i <= 250; ++i)
         lines += QStringLiteral("名前%1\r\n").arg(i);
     auto f = openForm();
-    f->nedtKanriNo->setValue(3);
+    ui->nedtKanriNo->setValue(3);
     choose(*f, csvFile(QStringLiteral("g.csv"), lines));
-    f->cmbName->setCurrentIndex(1);
+    ui->cmbName->setCurrentIndex(1);
     QList<int> seen;
     scripted().clear();
     scripted().answers = {true};
@@ -300,7 +335,7 @@ TEST_F(InpMenberTest, CancellingTheProgressKeepsTheOldGuests)
         seen << done;
         return done < 200;
     };
-    f->bbtnUpdate->click();
+    ui->bbtnUpdate->click();
     EXPECT_EQ(seen, (QList<int>{0, 100, 200}));
     EXPECT_EQ(scripted().texts(QStringLiteral("information")),
               QStringList{QStringLiteral("取込を中止しました。出席者は変更されていません。")});
@@ -317,54 +352,54 @@ TEST_F(InpMenberTest, KeyboardLookupAndSearch)
 
     // Typing a number and leaving the box shows the name without its blanks;
     // Enter moves on, and presses the file button once it has the focus.
-    QTest::keyClicks(f->nedtKanriNo, QStringLiteral("3"));
-    QTest::keyClick(f->nedtKanriNo, Qt::Key_Return);
-    EXPECT_EQ(f->lblKanriNm->text(), QStringLiteral("山田家・佐藤家"));
-    EXPECT_EQ(QApplication::focusWidget(), f->ssbCsvOpen);
-    QTest::keyClick(f->ssbCsvOpen, Qt::Key_Return);
+    QTest::keyClicks(ui->nedtKanriNo, QStringLiteral("3"));
+    QTest::keyClick(ui->nedtKanriNo, Qt::Key_Return);
+    EXPECT_EQ(ui->lblKanriNm->text(), QStringLiteral("山田家・佐藤家"));
+    EXPECT_EQ(QApplication::focusWidget(), ui->ssbCsvOpen);
+    QTest::keyClick(ui->ssbCsvOpen, Qt::Key_Return);
     EXPECT_EQ(scripted().texts(QStringLiteral("open")).size(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), f->ssbCsvOpen); // cancelled: stays
+    EXPECT_EQ(QApplication::focusWidget(), ui->ssbCsvOpen); // cancelled: stays
     scripted().files.push_back(csvFile(QStringLiteral("g.csv"), QStringLiteral("a,b\r\n")));
-    QTest::keyClick(f->ssbCsvOpen, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), f->cmbKata1); // chosen: on to the mapping
-    f->cmbKeisho->setFocus();
-    QTest::keyClick(f->cmbKeisho, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), f->cmbText);
-    QTest::keyClick(f->cmbText, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), f->cbHead);
-    QTest::keyClick(f->cbHead, Qt::Key_Return);
-    EXPECT_FALSE(f->cbHead->isChecked()); // moved on, not toggled
-    EXPECT_EQ(QApplication::focusWidget(), f->cbDelete);
+    QTest::keyClick(ui->ssbCsvOpen, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ui->cmbKata1); // chosen: on to the mapping
+    ui->cmbKeisho->setFocus();
+    QTest::keyClick(ui->cmbKeisho, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ui->cmbText);
+    QTest::keyClick(ui->cmbText, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ui->cbHead);
+    QTest::keyClick(ui->cbHead, Qt::Key_Return);
+    EXPECT_FALSE(ui->cbHead->isChecked()); // moved on, not toggled
+    EXPECT_EQ(QApplication::focusWidget(), ui->cbDelete);
 
     // An unknown number empties the name.
-    f->nedtKanriNo->setFocus();
-    f->nedtKanriNo->clear();
-    QTest::keyClicks(f->nedtKanriNo, QStringLiteral("5"));
-    QTest::keyClick(f->nedtKanriNo, Qt::Key_Tab);
-    EXPECT_EQ(f->lblKanriNm->text(), QString());
+    ui->nedtKanriNo->setFocus();
+    ui->nedtKanriNo->clear();
+    QTest::keyClicks(ui->nedtKanriNo, QStringLiteral("5"));
+    QTest::keyClick(ui->nedtKanriNo, Qt::Key_Tab);
+    EXPECT_EQ(ui->lblKanriNm->text(), QString());
 
     // The search dialog: a choice sets the number and goes to the first list.
     TFrmSrcKanri::execHook = [](TFrmSrcKanri &dlg) {
         dlg.loadRows();
-        dlg.DBGKanri->selectRow(1);
+        control<QTableView>(&dlg, "DBGKanri")->selectRow(1);
         dlg.bbtnExecuteClick();
         return dlg.result();
     };
-    f->spbKanriSrc->click();
-    EXPECT_EQ(f->nedtKanriNo->value(), 8);
-    EXPECT_EQ(f->lblKanriNm->text(), QStringLiteral("披露宴8"));
-    EXPECT_EQ(QApplication::focusWidget(), f->cmbKata1);
+    ui->spbKanriSrc->click();
+    EXPECT_EQ(ui->nedtKanriNo->value(), 8);
+    EXPECT_EQ(ui->lblKanriNm->text(), QStringLiteral("披露宴8"));
+    EXPECT_EQ(QApplication::focusWidget(), ui->cmbKata1);
     TFrmSrcKanri::execHook = [](TFrmSrcKanri &dlg) {
         dlg.reject();
         return dlg.result();
     };
-    f->spbKanriSrc->click();
-    EXPECT_EQ(f->nedtKanriNo->value(), 8);
-    EXPECT_EQ(QApplication::focusWidget(), f->nedtKanriNo);
+    ui->spbKanriSrc->click();
+    EXPECT_EQ(ui->nedtKanriNo->value(), 8);
+    EXPECT_EQ(QApplication::focusWidget(), ui->nedtKanriNo);
 
     // Esc closes at once, without a question.
     scripted().clear();
-    QTest::keyClick(f->nedtKanriNo, Qt::Key_Escape);
+    QTest::keyClick(ui->nedtKanriNo, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(f->result(), QDialog::Rejected);
     EXPECT_TRUE(scripted().all().isEmpty());

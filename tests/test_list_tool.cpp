@@ -1,5 +1,6 @@
 // kivora-tool list end to end, the list form against it, and the text that
 // PDF files give back (chart and list).
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "forms/FrmPrnMenberU.h"
 #include "print/PdfTextMap.h"
@@ -213,13 +214,13 @@ TEST_F(ListTool, TheFormAndTheToolAgreePageForPage)
 
         TFrmPrnMenber form;
         form.show();
-        form.nedtKanriNo->setValue(2);
-        QTest::mouseClick(form.bbtnSet, Qt::LeftButton);
+        control<TNumberEdit>(&form, "nedtKanriNo")->setValue(2);
+        QTest::mouseClick(control<QPushButton>(&form, "bbtnSet"), Qt::LeftButton);
         ASSERT_FALSE(form.isHeaderState());
         QJsonObject fromForm;
         scripted().onPreview = [&](TplPrev &doc, TplSetPrinter *, const QString &) { fromForm = doc.toJson(); };
         scripted().answers = {true};
-        QTest::mouseClick(form.bbtnExecute, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&form, "bbtnExecute"), Qt::LeftButton);
 
         const QJsonArray toolPages = fromTool.value("pages").toArray();
         const QJsonArray formPages = fromForm.value("pages").toArray();

@@ -2,6 +2,7 @@
 // pictures, printer settings, delete, and writes that fail half-way.
 #include "support/TestEnv.h"
 
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmSrcKanriU.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +39,52 @@ const QString DoneNew = QStringLiteral("正常に更新されました。");
 const QString DoneExisting = QStringLiteral(
     "正常に更新されました。\r\n段数、列数を変更した場合は必ずテーブル位置設定の更新を行ってください。");
 
+// The registration form's controls, found by their design names.
+struct RoomControls
+{
+    explicit RoomControls(const QObject &f)
+        : nedtKanriNo(control<TNumberEdit>(&f, "nedtKanriNo")), edtKanriNm(control<QLineEdit>(&f, "edtKanriNm")),
+          bbtnSet(control<QPushButton>(&f, "bbtnSet")), bbtnCancel(control<QPushButton>(&f, "bbtnCancel")),
+          bbtnExecute(control<QPushButton>(&f, "bbtnExecute")), bbtnDelete(control<QPushButton>(&f, "bbtnDelete")),
+          pnlUpdKbn(control<QLabel>(&f, "pnlUpdKbn")), edtSinro(control<QLineEdit>(&f, "edtSinro")),
+          edtSinpu(control<QLineEdit>(&f, "edtSinpu")), edtTitle(control<QLineEdit>(&f, "edtTitle")),
+          dtpHDate(control<QDateEdit>(&f, "dtpHDate")), chkDateOut(control<QCheckBox>(&f, "chkDateOut")),
+          cmbRow(control<QComboBox>(&f, "cmbRow")), chkLong(control<QCheckBox>(&f, "chkLong")),
+          cmbFont(control<TFontNameComboBox>(&f, "cmbFont")), spbWPaper(control<QToolButton>(&f, "spbWPaper")),
+          spbClear(control<QToolButton>(&f, "spbClear")), lblWPaper(control<QLabel>(&f, "lblWPaper")),
+          spbTable(control<QToolButton>(&f, "spbTable")), lblTable(control<QLabel>(&f, "lblTable")),
+          bbtnPaper(control<QPushButton>(&f, "bbtnPaper")), lblPHeight(control<QLabel>(&f, "lblPHeight")),
+          lblPWidth(control<QLabel>(&f, "lblPWidth"))
+    {
+        for (int t = 0; t < 5; ++t) {
+            lblDan[size_t(t)] = control<QLabel>(&f, QStringLiteral("lblDan%1").arg(t + 1).toLatin1().constData());
+            cmbCol[size_t(t)] = control<QComboBox>(&f, QStringLiteral("cmbCol%1").arg(t + 1).toLatin1().constData());
+        }
+        for (int i = 0; i < 3; ++i)
+            rdgTableItems[size_t(i)] =
+                control<QRadioButton>(&f, QStringLiteral("rdgTable%1").arg(i).toLatin1().constData());
+    }
+    TNumberEdit *nedtKanriNo;
+    QLineEdit *edtKanriNm;
+    QPushButton *bbtnSet, *bbtnCancel, *bbtnExecute, *bbtnDelete;
+    QLabel *pnlUpdKbn;
+    QLineEdit *edtSinro, *edtSinpu, *edtTitle;
+    QDateEdit *dtpHDate;
+    QCheckBox *chkDateOut;
+    QComboBox *cmbRow;
+    QCheckBox *chkLong;
+    std::array<QLabel *, 5> lblDan{};
+    std::array<QComboBox *, 5> cmbCol{};
+    TFontNameComboBox *cmbFont;
+    QToolButton *spbWPaper, *spbClear;
+    QLabel *lblWPaper;
+    std::array<QRadioButton *, 3> rdgTableItems{};
+    QToolButton *spbTable;
+    QLabel *lblTable;
+    QPushButton *bbtnPaper;
+    QLabel *lblPHeight, *lblPWidth;
+};
+
 class MntRoomTest : public KivoraTest
 {
 protected:
@@ -49,23 +98,26 @@ protected:
     {
         auto form = std::make_unique<TFrmMntRoom>();
         form->show();
+        ui = std::make_unique<RoomControls>(*form);
         return form;
     }
 
     // Types the number (and the name), presses " 設 定 ".
     void setNumber(TFrmMntRoom &form, int n, const QString &name = QString())
     {
-        form.nedtKanriNo->setValue(n);
+        const RoomControls ui(form);
+        ui.nedtKanriNo->setValue(n);
         form.nedtKanriNoExit();
         if (!name.isNull())
-            form.edtKanriNm->setText(name);
-        QTest::mouseClick(form.bbtnSet, Qt::LeftButton);
+            ui.edtKanriNm->setText(name);
+        QTest::mouseClick(ui.bbtnSet, Qt::LeftButton);
     }
 
     void pressUpdate(TFrmMntRoom &form)
     {
+        const RoomControls ui(form);
         scripted().answers.push_back(true);
-        QTest::mouseClick(form.bbtnExecute, Qt::LeftButton);
+        QTest::mouseClick(ui.bbtnExecute, Qt::LeftButton);
     }
 
     // An existing reception with `tiers` tiers of the given table counts;
@@ -117,21 +169,26 @@ protected:
     {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE KANRINO = %2").arg(table).arg(n)).toInt();
     }
+
+    // The controls of the form openForm() opened last.
+    std::unique_ptr<RoomControls> ui;
 };
 
 std::vector<int> tableCounts(const TFrmMntRoom &form)
 {
+    const RoomControls ui(form);
     std::vector<int> v;
     for (int t = 0; t < 5; ++t)
-        v.push_back(form.cmbCol[size_t(t)]->currentIndex() + 1);
+        v.push_back(ui.cmbCol[size_t(t)]->currentIndex() + 1);
     return v;
 }
 
 std::vector<bool> tiersShown(const TFrmMntRoom &form)
 {
+    const RoomControls ui(form);
     std::vector<bool> v;
     for (int t = 0; t < 5; ++t)
-        v.push_back(!form.cmbCol[size_t(t)]->isHidden() && !form.lblDan[size_t(t)]->isHidden());
+        v.push_back(!ui.cmbCol[size_t(t)]->isHidden() && !ui.lblDan[size_t(t)]->isHidden());
     return v;
 }
 
@@ -144,34 +201,34 @@ TEST_F(MntRoomTest, NewReceptionStartsFromDefaultsAndInsertsEveryColumn)
     auto form = openForm();
     EXPECT_EQ(form->statusTitle(), QStringLiteral("席次表基本設定"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("キボラ"));
-    EXPECT_TRUE(form->bbtnSet->isVisible());
-    EXPECT_FALSE(form->bbtnDelete->isVisible());
-    EXPECT_FALSE(form->pnlUpdKbn->isVisible());
+    EXPECT_TRUE(ui->bbtnSet->isVisible());
+    EXPECT_FALSE(ui->bbtnDelete->isVisible());
+    EXPECT_FALSE(ui->pnlUpdKbn->isVisible());
     EXPECT_EQ(form->closeQuestion(), QStringLiteral("終了しますか？"));
 
     setNumber(*form, 12, QStringLiteral("山田・佐藤家"));
     ASSERT_FALSE(form->isHeaderState());
-    EXPECT_TRUE(form->pnlUpdKbn->isVisible());
-    EXPECT_EQ(form->pnlUpdKbn->text(), QStringLiteral("登録"));
-    EXPECT_TRUE(form->IsNewReception);
-    EXPECT_EQ(form->cmbRow->currentIndex(), 2);
+    EXPECT_TRUE(ui->pnlUpdKbn->isVisible());
+    EXPECT_EQ(ui->pnlUpdKbn->text(), QStringLiteral("登録"));
+    EXPECT_TRUE(form->isNewReception());
+    EXPECT_EQ(ui->cmbRow->currentIndex(), 2);
     EXPECT_EQ(tableCounts(*form), (std::vector<int>{4, 3, 4, 0, 0}));
     EXPECT_EQ(tiersShown(*form), (std::vector<bool>{true, true, true, false, false}));
-    EXPECT_EQ(form->edtTitle->text(), QStringLiteral("御結婚披露宴"));
-    EXPECT_TRUE(form->edtSinro->text().isEmpty());
-    EXPECT_TRUE(form->chkDateOut->isChecked());
+    EXPECT_EQ(ui->edtTitle->text(), QStringLiteral("御結婚披露宴"));
+    EXPECT_TRUE(ui->edtSinro->text().isEmpty());
+    EXPECT_TRUE(ui->chkDateOut->isChecked());
     EXPECT_EQ(form->tableShape(), 2);
-    EXPECT_TRUE(form->spbTable->isEnabled());
-    EXPECT_EQ(form->lblTable->text(), QStringLiteral("/pics/table.png"));
-    EXPECT_EQ(form->lblWPaper->text(), QStringLiteral("/pics/back.jpg"));
-    EXPECT_EQ(form->cmbFont->fontName(), QStringLiteral("ＭＳ Ｐ明朝"));
-    EXPECT_EQ(form->dtpHDate->date(), QDate::currentDate());
-    EXPECT_TRUE(form->bbtnDelete->isVisible());
-    EXPECT_FALSE(form->bbtnSet->isVisible());
-    EXPECT_EQ(form->focusWidget(), form->edtSinro);
+    EXPECT_TRUE(ui->spbTable->isEnabled());
+    EXPECT_EQ(ui->lblTable->text(), QStringLiteral("/pics/table.png"));
+    EXPECT_EQ(ui->lblWPaper->text(), QStringLiteral("/pics/back.jpg"));
+    EXPECT_EQ(ui->cmbFont->fontName(), QStringLiteral("ＭＳ Ｐ明朝"));
+    EXPECT_EQ(ui->dtpHDate->date(), QDate::currentDate());
+    EXPECT_TRUE(ui->bbtnDelete->isVisible());
+    EXPECT_FALSE(ui->bbtnSet->isVisible());
+    EXPECT_EQ(form->focusWidget(), ui->edtSinro);
     EXPECT_EQ(form->closeQuestion(), CloseInput);
 
-    form->dtpHDate->setDate(QDate(2027, 11, 3));
+    ui->dtpHDate->setDate(QDate(2027, 11, 3));
     pressUpdate(*form);
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{AskUpdate});
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{DoneNew});
@@ -206,11 +263,11 @@ TEST_F(MntRoomTest, NewReceptionStartsFromDefaultsAndInsertsEveryColumn)
 
     // Back in the header state with the number cleared.
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(form->nedtKanriNo->value(), 0);
-    EXPECT_TRUE(form->edtKanriNm->text().isEmpty());
-    EXPECT_FALSE(form->pnlUpdKbn->isVisible());
-    EXPECT_TRUE(form->lblTable->text().isEmpty());
-    EXPECT_EQ(form->cmbRow->currentIndex(), -1);
+    EXPECT_EQ(ui->nedtKanriNo->value(), 0);
+    EXPECT_TRUE(ui->edtKanriNm->text().isEmpty());
+    EXPECT_FALSE(ui->pnlUpdKbn->isVisible());
+    EXPECT_TRUE(ui->lblTable->text().isEmpty());
+    EXPECT_EQ(ui->cmbRow->currentIndex(), -1);
 }
 
 TEST_F(MntRoomTest, BlankNameAsksAndStoresNullWithEmptyClosingText)
@@ -218,16 +275,16 @@ TEST_F(MntRoomTest, BlankNameAsksAndStoresNullWithEmptyClosingText)
     seedReception(3, {2}, false);
     auto form = openForm();
     // A registered number fills the name; an unregistered one leaves it.
-    form->nedtKanriNo->setValue(3);
+    ui->nedtKanriNo->setValue(3);
     form->nedtKanriNoExit();
-    EXPECT_EQ(form->edtKanriNm->text(), QStringLiteral("佐藤家"));
-    form->nedtKanriNo->setValue(4);
+    EXPECT_EQ(ui->edtKanriNm->text(), QStringLiteral("佐藤家"));
+    ui->nedtKanriNo->setValue(4);
     form->nedtKanriNoExit();
-    EXPECT_EQ(form->edtKanriNm->text(), QStringLiteral("佐藤家"));
+    EXPECT_EQ(ui->edtKanriNm->text(), QStringLiteral("佐藤家"));
 
     // Number 0 is refused.
-    form->nedtKanriNo->setValue(0);
-    QTest::mouseClick(form->bbtnSet, Qt::LeftButton);
+    ui->nedtKanriNo->setValue(0);
+    QTest::mouseClick(ui->bbtnSet, Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{QStringLiteral("管理番号が入力されていません。")});
     EXPECT_TRUE(form->isHeaderState());
 
@@ -236,21 +293,21 @@ TEST_F(MntRoomTest, BlankNameAsksAndStoresNullWithEmptyClosingText)
     setNumber(*form, 8, QStringLiteral("  \t "));
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{AskBlankName});
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(form->focusWidget(), form->edtKanriNm);
+    EXPECT_EQ(form->focusWidget(), ui->edtKanriNm);
 
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnSet, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnSet, Qt::LeftButton);
     ASSERT_FALSE(form->isHeaderState());
 
     // Cancel keeps number and name.
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnCancel, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnCancel, Qt::LeftButton);
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(form->nedtKanriNo->value(), 8);
-    EXPECT_EQ(form->edtKanriNm->text(), QStringLiteral("  \t "));
+    EXPECT_EQ(ui->nedtKanriNo->value(), 8);
+    EXPECT_EQ(ui->edtKanriNm->text(), QStringLiteral("  \t "));
 
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnSet, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnSet, Qt::LeftButton);
     pressUpdate(*form);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_HED WHERE KANRINO = 8 AND KANRINM IS NULL")).toInt(), 1);
     // M_SYSTEM has no closing text: the new reception gets an empty one, not NULL.
@@ -322,24 +379,24 @@ TEST_F(MntRoomTest, LayoutChangeUnseatsAndDropsNamesAndPositionsOutsideIt)
     auto form = openForm();
     setNumber(*form, 5);
     ASSERT_FALSE(form->isHeaderState());
-    EXPECT_EQ(form->pnlUpdKbn->text(), QStringLiteral("修正"));
-    EXPECT_EQ(form->edtKanriNm->text(), QStringLiteral("佐藤家"));
-    EXPECT_EQ(form->edtSinro->text(), QStringLiteral("佐藤"));
-    EXPECT_EQ(form->dtpHDate->date(), QDate(2027, 5, 3));
-    EXPECT_EQ(form->cmbFont->fontName(), QStringLiteral("IPAPMincho"));
+    EXPECT_EQ(ui->pnlUpdKbn->text(), QStringLiteral("修正"));
+    EXPECT_EQ(ui->edtKanriNm->text(), QStringLiteral("佐藤家"));
+    EXPECT_EQ(ui->edtSinro->text(), QStringLiteral("佐藤"));
+    EXPECT_EQ(ui->dtpHDate->date(), QDate(2027, 5, 3));
+    EXPECT_EQ(ui->cmbFont->fontName(), QStringLiteral("IPAPMincho"));
     EXPECT_EQ(tableCounts(*form), (std::vector<int>{4, 3, 4, 0, 0}));
-    EXPECT_EQ(form->LoadedTableCounts, (std::array<int, 5>{3, 2, 3, -1, -1}));
+    EXPECT_EQ(form->loadedTableCounts(), (std::array<int, 5>{3, 2, 3, -1, -1}));
 
     // A hidden tier keeps its choice for when it comes back.
-    form->cmbRow->setCurrentIndex(1);
+    ui->cmbRow->setCurrentIndex(1);
     EXPECT_EQ(tiersShown(*form), (std::vector<bool>{true, true, false, false, false}));
-    form->cmbRow->setCurrentIndex(2);
+    ui->cmbRow->setCurrentIndex(2);
     EXPECT_EQ(tableCounts(*form), (std::vector<int>{4, 3, 4, 0, 0}));
 
     // Two tiers; tier 1 gains a table, tier 2 loses one.
-    form->cmbRow->setCurrentIndex(1);
-    form->cmbCol[0]->setCurrentIndex(4);
-    form->cmbCol[1]->setCurrentIndex(1);
+    ui->cmbRow->setCurrentIndex(1);
+    ui->cmbCol[0]->setCurrentIndex(4);
+    ui->cmbCol[1]->setCurrentIndex(1);
     pressUpdate(*form);
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{DoneExisting});
 
@@ -368,15 +425,15 @@ TEST_F(MntRoomTest, LongTablesLockOneTierAndTrimTheOthers)
     seedReception(7, {4, 3, 4});
     auto form = openForm();
     setNumber(*form, 7);
-    QTest::mouseClick(form->chkLong, Qt::LeftButton);
-    EXPECT_TRUE(form->chkLong->isChecked());
-    EXPECT_EQ(form->cmbRow->currentIndex(), 0);
-    EXPECT_FALSE(form->cmbRow->isEnabled());
+    QTest::mouseClick(ui->chkLong, Qt::LeftButton);
+    EXPECT_TRUE(ui->chkLong->isChecked());
+    EXPECT_EQ(ui->cmbRow->currentIndex(), 0);
+    EXPECT_FALSE(ui->cmbRow->isEnabled());
     EXPECT_EQ(tiersShown(*form), (std::vector<bool>{true, false, false, false, false}));
-    QTest::mouseClick(form->chkLong, Qt::LeftButton);
-    EXPECT_TRUE(form->cmbRow->isEnabled());
-    EXPECT_EQ(form->cmbRow->currentIndex(), 0);
-    QTest::mouseClick(form->chkLong, Qt::LeftButton);
+    QTest::mouseClick(ui->chkLong, Qt::LeftButton);
+    EXPECT_TRUE(ui->cmbRow->isEnabled());
+    EXPECT_EQ(ui->cmbRow->currentIndex(), 0);
+    QTest::mouseClick(ui->chkLong, Qt::LeftButton);
     pressUpdate(*form);
 
     EXPECT_EQ(hed(7, QStringLiteral("TLONG")).toInt(), 1);
@@ -387,9 +444,9 @@ TEST_F(MntRoomTest, LongTablesLockOneTierAndTrimTheOthers)
 
     // Opening it again shows the box checked and the tier list locked.
     setNumber(*form, 7);
-    EXPECT_TRUE(form->chkLong->isChecked());
-    EXPECT_FALSE(form->cmbRow->isEnabled());
-    EXPECT_EQ(form->cmbRow->currentIndex(), 0);
+    EXPECT_TRUE(ui->chkLong->isChecked());
+    EXPECT_FALSE(ui->cmbRow->isEnabled());
+    EXPECT_EQ(ui->cmbRow->currentIndex(), 0);
 }
 
 TEST_F(MntRoomTest, PicturesAndTheirShapeRule)
@@ -399,28 +456,28 @@ TEST_F(MntRoomTest, PicturesAndTheirShapeRule)
     setNumber(*form, 9, QStringLiteral("画像"));
     // Table picture default only applies to the picture shape.
     EXPECT_EQ(form->tableShape(), 0);
-    EXPECT_TRUE(form->lblTable->text().isEmpty());
-    EXPECT_FALSE(form->spbTable->isEnabled());
+    EXPECT_TRUE(ui->lblTable->text().isEmpty());
+    EXPECT_FALSE(ui->spbTable->isEnabled());
 
-    QTest::mouseClick(form->rdgTableItems[2], Qt::LeftButton);
-    EXPECT_TRUE(form->spbTable->isEnabled());
+    QTest::mouseClick(ui->rdgTableItems[2], Qt::LeftButton);
+    EXPECT_TRUE(ui->spbTable->isEnabled());
     scripted().files = {QStringLiteral("/pics/round table.png"), QStringLiteral("/pics/back.bmp")};
-    QTest::mouseClick(form->spbTable, Qt::LeftButton);
-    QTest::mouseClick(form->spbWPaper, Qt::LeftButton);
-    EXPECT_EQ(form->lblTable->text(), QStringLiteral("/pics/round table.png"));
-    EXPECT_EQ(form->lblWPaper->text(), QStringLiteral("/pics/back.bmp"));
+    QTest::mouseClick(ui->spbTable, Qt::LeftButton);
+    QTest::mouseClick(ui->spbWPaper, Qt::LeftButton);
+    EXPECT_EQ(ui->lblTable->text(), QStringLiteral("/pics/round table.png"));
+    EXPECT_EQ(ui->lblWPaper->text(), QStringLiteral("/pics/back.bmp"));
     const QStringList opened = scripted().texts(QStringLiteral("open"));
     ASSERT_EQ(opened.size(), 2);
     for (const char *kind : {"*.jpg", "*.bmp", "*.ico", "*.png", "*.gif"})
         EXPECT_TRUE(opened[0].contains(QLatin1String(kind))) << kind;
     // A cancelled dialog keeps the picture.
-    QTest::mouseClick(form->spbWPaper, Qt::LeftButton);
-    EXPECT_EQ(form->lblWPaper->text(), QStringLiteral("/pics/back.bmp"));
+    QTest::mouseClick(ui->spbWPaper, Qt::LeftButton);
+    EXPECT_EQ(ui->lblWPaper->text(), QStringLiteral("/pics/back.bmp"));
 
     // Square: the table picture goes, and does not come back with "画像".
-    QTest::mouseClick(form->rdgTableItems[1], Qt::LeftButton);
-    EXPECT_TRUE(form->lblTable->text().isEmpty());
-    EXPECT_FALSE(form->spbTable->isEnabled());
+    QTest::mouseClick(ui->rdgTableItems[1], Qt::LeftButton);
+    EXPECT_TRUE(ui->lblTable->text().isEmpty());
+    EXPECT_FALSE(ui->spbTable->isEnabled());
     pressUpdate(*form);
     EXPECT_EQ(hed(9, QStringLiteral("TBLPTN")).toInt(), 1);
     EXPECT_TRUE(hed(9, QStringLiteral("TBLPATH")).isNull());
@@ -428,9 +485,9 @@ TEST_F(MntRoomTest, PicturesAndTheirShapeRule)
 
     // Clearing the background stores NULL.
     setNumber(*form, 9);
-    EXPECT_EQ(form->lblWPaper->text(), QStringLiteral("/pics/back.bmp"));
-    QTest::mouseClick(form->spbClear, Qt::LeftButton);
-    EXPECT_TRUE(form->lblWPaper->text().isEmpty());
+    EXPECT_EQ(ui->lblWPaper->text(), QStringLiteral("/pics/back.bmp"));
+    QTest::mouseClick(ui->spbClear, Qt::LeftButton);
+    EXPECT_TRUE(ui->lblWPaper->text().isEmpty());
     EXPECT_TRUE(form->wallPaperFile().isEmpty());
     pressUpdate(*form);
     EXPECT_TRUE(hed(9, QStringLiteral("BKPATH")).isNull());
@@ -457,10 +514,10 @@ TEST_F(MntRoomTest, PaperSizeFromDeviceValues)
     setNumber(*form, 1, QStringLiteral("用紙"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        form->plSetPrinter.setDeviceValuesOverride(c.values);
+        form->printerSettings().setDeviceValuesOverride(c.values);
         form->ShowPaperSize();
-        EXPECT_EQ(form->lblPHeight->text(), c.height);
-        EXPECT_EQ(form->lblPWidth->text(), c.width);
+        EXPECT_EQ(ui->lblPHeight->text(), c.height);
+        EXPECT_EQ(ui->lblPWidth->text(), c.width);
     }
 }
 
@@ -469,16 +526,16 @@ TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
     auto form = openForm();
     setNumber(*form, 12, QStringLiteral("用紙"));
     // No settings file yet: landscape on the default paper.
-    EXPECT_TRUE(form->plSetPrinter.IsLandscape());
+    EXPECT_TRUE(form->printerSettings().IsLandscape());
 
     scripted().onPrinterSetup = [](PrinterSetupChoice &c) {
         c.paperName = QPageSize::name(QPageSize::A3);
         c.landscape = true;
         return true;
     };
-    QTest::mouseClick(form->bbtnPaper, Qt::LeftButton);
-    EXPECT_EQ(form->lblPHeight->text(), QStringLiteral("297"));
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("420"));
+    QTest::mouseClick(ui->bbtnPaper, Qt::LeftButton);
+    EXPECT_EQ(ui->lblPHeight->text(), QStringLiteral("297"));
+    EXPECT_EQ(ui->lblPWidth->text(), QStringLiteral("420"));
     pressUpdate(*form);
     ASSERT_TRUE(QFile::exists(dataFolder() + QStringLiteral("PlPrint12.plv")));
 
@@ -487,12 +544,12 @@ TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
         c.paperName = QPageSize::name(QPageSize::A5);
         return false;
     };
-    form->plSetPrinter.setPaperName(QPageSize::name(QPageSize::A4));
+    form->printerSettings().setPaperName(QPageSize::name(QPageSize::A4));
     setNumber(*form, 12);
-    EXPECT_EQ(form->lblPHeight->text(), QStringLiteral("297"));
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("420"));
-    QTest::mouseClick(form->bbtnPaper, Qt::LeftButton);
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("420"));
+    EXPECT_EQ(ui->lblPHeight->text(), QStringLiteral("297"));
+    EXPECT_EQ(ui->lblPWidth->text(), QStringLiteral("420"));
+    QTest::mouseClick(ui->bbtnPaper, Qt::LeftButton);
+    EXPECT_EQ(ui->lblPWidth->text(), QStringLiteral("420"));
 
     // Portrait A5 saved: reopening keeps paper and orientation.
     scripted().onPrinterSetup = [](PrinterSetupChoice &c) {
@@ -500,22 +557,22 @@ TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
         c.landscape = false;
         return true;
     };
-    QTest::mouseClick(form->bbtnPaper, Qt::LeftButton);
-    EXPECT_EQ(form->lblPHeight->text(), QStringLiteral("210"));
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("148"));
+    QTest::mouseClick(ui->bbtnPaper, Qt::LeftButton);
+    EXPECT_EQ(ui->lblPHeight->text(), QStringLiteral("210"));
+    EXPECT_EQ(ui->lblPWidth->text(), QStringLiteral("148"));
     pressUpdate(*form);
-    form->plSetPrinter.setPaperName(QPageSize::name(QPageSize::A4));
+    form->printerSettings().setPaperName(QPageSize::name(QPageSize::A4));
     setNumber(*form, 12);
-    EXPECT_EQ(form->plSetPrinter.GetPaperName(), QPageSize::name(QPageSize::A5));
-    EXPECT_FALSE(form->plSetPrinter.IsLandscape());
-    EXPECT_EQ(form->lblPHeight->text(), QStringLiteral("210"));
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("148"));
+    EXPECT_EQ(form->printerSettings().GetPaperName(), QPageSize::name(QPageSize::A5));
+    EXPECT_FALSE(form->printerSettings().IsLandscape());
+    EXPECT_EQ(ui->lblPHeight->text(), QStringLiteral("210"));
+    EXPECT_EQ(ui->lblPWidth->text(), QStringLiteral("148"));
 
     // A settings file that cannot be written is reported; the reception
     // itself is saved all the same.
     ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("PlPrint14.plv")));
     scripted().answers = {true};
-    form->bbtnCancel->click();
+    ui->bbtnCancel->click();
     scripted().clear();
     setNumber(*form, 14, QStringLiteral("書けない設定"));
     pressUpdate(*form);
@@ -533,22 +590,22 @@ TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
 TEST_F(MntRoomTest, QuotesAreStoredAndShownAsTyped)
 {
     auto form = openForm();
-    form->nedtKanriNo->setValue(31);
-    form->edtKanriNm->clear();
-    QTest::keyClicks(form->edtKanriNm, QStringLiteral("O'Brien"));
-    form->edtKanriNm->insert(QStringLiteral("家"));
-    QTest::mouseClick(form->bbtnSet, Qt::LeftButton);
+    ui->nedtKanriNo->setValue(31);
+    ui->edtKanriNm->clear();
+    QTest::keyClicks(ui->edtKanriNm, QStringLiteral("O'Brien"));
+    ui->edtKanriNm->insert(QStringLiteral("家"));
+    QTest::mouseClick(ui->bbtnSet, Qt::LeftButton);
     ASSERT_FALSE(form->isHeaderState());
-    QTest::keyClicks(form->edtSinro, QStringLiteral("'"));
-    QTest::keyClicks(form->edtSinpu, QStringLiteral("d'Arc"));
-    form->edtTitle->clear();
-    QTest::keyClicks(form->edtTitle, QStringLiteral("'; DROP TABLE D_HED; --"));
-    QTest::mouseClick(form->rdgTableItems[2], Qt::LeftButton);
+    QTest::keyClicks(ui->edtSinro, QStringLiteral("'"));
+    QTest::keyClicks(ui->edtSinpu, QStringLiteral("d'Arc"));
+    ui->edtTitle->clear();
+    QTest::keyClicks(ui->edtTitle, QStringLiteral("'; DROP TABLE D_HED; --"));
+    QTest::mouseClick(ui->rdgTableItems[2], Qt::LeftButton);
     scripted().files = {QStringLiteral("/pics/it's/table.png"), QStringLiteral("/pics/o'k/back.jpg")};
-    QTest::mouseClick(form->spbTable, Qt::LeftButton);
-    QTest::mouseClick(form->spbWPaper, Qt::LeftButton);
+    QTest::mouseClick(ui->spbTable, Qt::LeftButton);
+    QTest::mouseClick(ui->spbWPaper, Qt::LeftButton);
     // A face that is not installed here is kept as it is.
-    form->cmbFont->setFontName(QStringLiteral("Font'Not Installed"));
+    ui->cmbFont->setFontName(QStringLiteral("Font'Not Installed"));
     pressUpdate(*form);
     ASSERT_EQ(scripted().texts(QStringLiteral("error")), QStringList());
 
@@ -565,13 +622,13 @@ TEST_F(MntRoomTest, QuotesAreStoredAndShownAsTyped)
 
     // Shown again exactly, and an update of the existing row keeps them.
     setNumber(*form, 31);
-    EXPECT_EQ(form->edtKanriNm->text(), QStringLiteral("O'Brien家"));
-    EXPECT_EQ(form->edtSinro->text(), QStringLiteral("'"));
-    EXPECT_EQ(form->edtSinpu->text(), QStringLiteral("d'Arc"));
-    EXPECT_EQ(form->edtTitle->text(), QStringLiteral("'; DROP TABLE D_HED; --"));
-    EXPECT_EQ(form->lblTable->text(), QStringLiteral("/pics/it's/table.png"));
-    EXPECT_EQ(form->lblWPaper->text(), QStringLiteral("/pics/o'k/back.jpg"));
-    EXPECT_EQ(form->cmbFont->fontName(), QStringLiteral("Font'Not Installed"));
+    EXPECT_EQ(ui->edtKanriNm->text(), QStringLiteral("O'Brien家"));
+    EXPECT_EQ(ui->edtSinro->text(), QStringLiteral("'"));
+    EXPECT_EQ(ui->edtSinpu->text(), QStringLiteral("d'Arc"));
+    EXPECT_EQ(ui->edtTitle->text(), QStringLiteral("'; DROP TABLE D_HED; --"));
+    EXPECT_EQ(ui->lblTable->text(), QStringLiteral("/pics/it's/table.png"));
+    EXPECT_EQ(ui->lblWPaper->text(), QStringLiteral("/pics/o'k/back.jpg"));
+    EXPECT_EQ(ui->cmbFont->fontName(), QStringLiteral("Font'Not Installed"));
     pressUpdate(*form);
     check();
 }
@@ -589,12 +646,12 @@ TEST_F(MntRoomTest, DeleteRemovesAllRowsAndKeepsThePrinterSettingsFile)
     setNumber(*form, 12);
     scripted().clear();
     scripted().answers = {false};
-    QTest::mouseClick(form->bbtnDelete, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnDelete, Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{AskDelete});
     EXPECT_EQ(rows(QStringLiteral("D_HED"), 12), 1);
 
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnDelete, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnDelete, Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{QStringLiteral("削除しました。")});
     for (const char *table : {"D_HED", "D_HINA", "D_TABLE", "D_TABPOS", "D_TABNM"}) {
         EXPECT_EQ(rows(QString::fromLatin1(table), 12), 0) << table;
@@ -602,13 +659,13 @@ TEST_F(MntRoomTest, DeleteRemovesAllRowsAndKeepsThePrinterSettingsFile)
     }
     EXPECT_TRUE(plv.exists());
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(form->nedtKanriNo->value(), 0);
+    EXPECT_EQ(ui->nedtKanriNo->value(), 0);
 
     // A number that is not registered cannot be deleted.
     scripted().clear();
     scripted().answers = {true};
     setNumber(*form, 44);
-    QTest::mouseClick(form->bbtnDelete, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnDelete, Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")),
               QStringList{QStringLiteral("この管理番号では登録されていません。")});
     EXPECT_FALSE(form->isHeaderState());
@@ -622,15 +679,15 @@ TEST_F(MntRoomTest, FailedUpdateChangesNothing)
     exec(QStringLiteral("CREATE TRIGGER fail_hed BEFORE UPDATE ON D_HED BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     auto form = openForm();
     setNumber(*form, 5);
-    form->edtTitle->setText(QStringLiteral("変更"));
+    ui->edtTitle->setText(QStringLiteral("変更"));
     scripted().clear();
     scripted().answers = {true, false}; // update: yes; close: no
-    QTest::mouseClick(form->bbtnExecute, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnExecute, Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("error")), QStringList{QStringLiteral("書き込みエラー")});
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), (QStringList{AskUpdate, CloseInput}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isHeaderState());
-    EXPECT_EQ(form->edtTitle->text(), QStringLiteral("変更"));
+    EXPECT_EQ(ui->edtTitle->text(), QStringLiteral("変更"));
     EXPECT_EQ(hed(5, QStringLiteral("ENTITLE")).toString(), QStringLiteral("御結婚披露宴"));
     EXPECT_FALSE(QFile::exists(dataFolder() + QStringLiteral("PlPrint5.plv")));
 
@@ -638,10 +695,10 @@ TEST_F(MntRoomTest, FailedUpdateChangesNothing)
     // nothing is reported as saved and no seat is touched.
     exec(QStringLiteral("DROP TRIGGER fail_hed"));
     exec(QStringLiteral("DELETE FROM D_HED WHERE KANRINO = 5"));
-    form->cmbRow->setCurrentIndex(0);
+    ui->cmbRow->setCurrentIndex(0);
     scripted().clear();
     scripted().answers = {true, false};
-    QTest::mouseClick(form->bbtnExecute, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnExecute, Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("error")), QStringList{QStringLiteral("書き込みエラー")});
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList());
     EXPECT_FALSE(form->isHeaderState());
@@ -654,11 +711,11 @@ TEST_F(MntRoomTest, FailedTrimmingRollsBackTheWholeUpdate)
     exec(QStringLiteral("CREATE TRIGGER fail_pos BEFORE DELETE ON D_TABPOS BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     auto form = openForm();
     setNumber(*form, 5);
-    form->cmbRow->setCurrentIndex(1);
-    form->edtTitle->setText(QStringLiteral("変更"));
+    ui->cmbRow->setCurrentIndex(1);
+    ui->edtTitle->setText(QStringLiteral("変更"));
     scripted().clear();
     scripted().answers = {true, true}; // update: yes; close: yes
-    QTest::mouseClick(form->bbtnExecute, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnExecute, Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("error")), QStringList{QStringLiteral("席次表テーブル情報調整エラー")});
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), (QStringList{AskUpdate, CloseInput}));
     EXPECT_FALSE(form->isVisible());
@@ -678,7 +735,7 @@ TEST_F(MntRoomTest, FailedDeleteKeepsEveryRow)
     setNumber(*form, 5);
     scripted().clear();
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnDelete, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnDelete, Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{QStringLiteral("削除に失敗しました。")});
     EXPECT_FALSE(form->isHeaderState());
     EXPECT_EQ(rows(QStringLiteral("D_HED"), 5), 1);
@@ -692,51 +749,51 @@ TEST_F(MntRoomTest, FailedDeleteKeepsEveryRow)
 TEST_F(MntRoomTest, NewUserRegistersChangesReopensAndDeletes)
 {
     auto form = openForm();
-    form->nedtKanriNo->setValue(12);
-    form->edtKanriNm->clear();
-    QTest::keyClicks(form->edtKanriNm, QStringLiteral("O'Neil"));
-    form->edtKanriNm->insert(QStringLiteral("・田中"));
-    QTest::mouseClick(form->bbtnSet, Qt::LeftButton);
-    ASSERT_EQ(form->pnlUpdKbn->text(), QStringLiteral("登録"));
-    form->edtSinro->insert(QStringLiteral("田中"));
-    QTest::keyClicks(form->edtSinpu, QStringLiteral("O'Neil"));
-    form->dtpHDate->setDate(QDate(2028, 2, 29));
+    ui->nedtKanriNo->setValue(12);
+    ui->edtKanriNm->clear();
+    QTest::keyClicks(ui->edtKanriNm, QStringLiteral("O'Neil"));
+    ui->edtKanriNm->insert(QStringLiteral("・田中"));
+    QTest::mouseClick(ui->bbtnSet, Qt::LeftButton);
+    ASSERT_EQ(ui->pnlUpdKbn->text(), QStringLiteral("登録"));
+    ui->edtSinro->insert(QStringLiteral("田中"));
+    QTest::keyClicks(ui->edtSinpu, QStringLiteral("O'Neil"));
+    ui->dtpHDate->setDate(QDate(2028, 2, 29));
     pressUpdate(*form);
 
     // Change the layout and the paper.
     setNumber(*form, 12);
-    ASSERT_EQ(form->pnlUpdKbn->text(), QStringLiteral("修正"));
-    form->cmbRow->setCurrentIndex(3);
+    ASSERT_EQ(ui->pnlUpdKbn->text(), QStringLiteral("修正"));
+    ui->cmbRow->setCurrentIndex(3);
     EXPECT_EQ(tableCounts(*form), (std::vector<int>{4, 3, 4, 3, 0}));
-    form->cmbCol[3]->setCurrentIndex(1);
-    QTest::mouseClick(form->chkDateOut, Qt::LeftButton);
-    QTest::mouseClick(form->rdgTableItems[1], Qt::LeftButton);
+    ui->cmbCol[3]->setCurrentIndex(1);
+    QTest::mouseClick(ui->chkDateOut, Qt::LeftButton);
+    QTest::mouseClick(ui->rdgTableItems[1], Qt::LeftButton);
     scripted().onPrinterSetup = [](PrinterSetupChoice &c) {
         c.paperName = QPageSize::name(QPageSize::A3);
         c.landscape = true;
         return true;
     };
-    QTest::mouseClick(form->bbtnPaper, Qt::LeftButton);
-    EXPECT_EQ(form->lblPHeight->text(), QStringLiteral("297"));
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("420"));
+    QTest::mouseClick(ui->bbtnPaper, Qt::LeftButton);
+    EXPECT_EQ(ui->lblPHeight->text(), QStringLiteral("297"));
+    EXPECT_EQ(ui->lblPWidth->text(), QStringLiteral("420"));
     pressUpdate(*form);
     EXPECT_EQ(scripted().texts(QStringLiteral("information")).last(), DoneExisting);
 
     // Open it again: everything as saved.
-    form->plSetPrinter.setPaperName(QPageSize::name(QPageSize::A4));
+    form->printerSettings().setPaperName(QPageSize::name(QPageSize::A4));
     setNumber(*form, 12);
-    EXPECT_EQ(form->edtKanriNm->text(), QStringLiteral("O'Neil・田中"));
-    EXPECT_EQ(form->edtSinro->text(), QStringLiteral("田中"));
-    EXPECT_EQ(form->edtSinpu->text(), QStringLiteral("O'Neil"));
-    EXPECT_EQ(form->edtTitle->text(), QStringLiteral("御結婚披露宴"));
-    EXPECT_EQ(form->dtpHDate->date(), QDate(2028, 2, 29));
-    EXPECT_EQ(form->cmbRow->currentIndex(), 3);
+    EXPECT_EQ(ui->edtKanriNm->text(), QStringLiteral("O'Neil・田中"));
+    EXPECT_EQ(ui->edtSinro->text(), QStringLiteral("田中"));
+    EXPECT_EQ(ui->edtSinpu->text(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(ui->edtTitle->text(), QStringLiteral("御結婚披露宴"));
+    EXPECT_EQ(ui->dtpHDate->date(), QDate(2028, 2, 29));
+    EXPECT_EQ(ui->cmbRow->currentIndex(), 3);
     EXPECT_EQ(tableCounts(*form), (std::vector<int>{4, 3, 4, 2, 0}));
     EXPECT_EQ(tiersShown(*form), (std::vector<bool>{true, true, true, true, false}));
-    EXPECT_TRUE(form->chkDateOut->isChecked());
+    EXPECT_TRUE(ui->chkDateOut->isChecked());
     EXPECT_EQ(form->tableShape(), 1);
-    EXPECT_EQ(form->lblPHeight->text(), QStringLiteral("297"));
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("420"));
+    EXPECT_EQ(ui->lblPHeight->text(), QStringLiteral("297"));
+    EXPECT_EQ(ui->lblPWidth->text(), QStringLiteral("420"));
 
     // The search dialog lists it until it is deleted.
     {
@@ -745,18 +802,18 @@ TEST_F(MntRoomTest, NewUserRegistersChangesReopensAndDeletes)
         EXPECT_EQ(dlg.rowCount(), 1);
     }
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnDelete, Qt::LeftButton);
+    QTest::mouseClick(ui->bbtnDelete, Qt::LeftButton);
     TFrmSrcKanri dlg;
     dlg.loadRows();
     EXPECT_EQ(dlg.rowCount(), 0);
     EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("PlPrint12.plv")));
 
     // Registering 12 again starts from its printer settings.
-    form->plSetPrinter.setPaperName(QPageSize::name(QPageSize::A4));
+    form->printerSettings().setPaperName(QPageSize::name(QPageSize::A4));
     setNumber(*form, 12, QStringLiteral("再登録"));
-    EXPECT_EQ(form->pnlUpdKbn->text(), QStringLiteral("登録"));
-    EXPECT_EQ(form->lblPHeight->text(), QStringLiteral("297"));
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("420"));
+    EXPECT_EQ(ui->pnlUpdKbn->text(), QStringLiteral("登録"));
+    EXPECT_EQ(ui->lblPHeight->text(), QStringLiteral("297"));
+    EXPECT_EQ(ui->lblPWidth->text(), QStringLiteral("420"));
 }
 
 TEST(FontNameBox, ListsInstalledFamiliesInTheirOwnFaceAndKeepsUnknownNames)
@@ -795,12 +852,12 @@ TEST_F(MntRoomTest, OlderSettingsPlaceStandsInOnlyForAMissingFile)
     }
     auto form = openForm();
     setNumber(*form, 41);
-    EXPECT_EQ(form->plSetPrinter.GetPaperName(), QPageSize::name(QPageSize::B5));
-    EXPECT_FALSE(form->plSetPrinter.IsLandscape());
+    EXPECT_EQ(form->printerSettings().GetPaperName(), QPageSize::name(QPageSize::B5));
+    EXPECT_FALSE(form->printerSettings().IsLandscape());
 
     // Once the reception has a file of its own, that file wins.
     scripted().answers.push_back(true);
-    form->bbtnCancel->click();
+    ui->bbtnCancel->click();
     {
         TplSetPrinter p;
         p.setPaperName(QPageSize::name(QPageSize::A3));
@@ -808,9 +865,25 @@ TEST_F(MntRoomTest, OlderSettingsPlaceStandsInOnlyForAMissingFile)
         ASSERT_TRUE(p.SaveSettings(dataFolder() + QStringLiteral("PlPrint41.plv")));
     }
     setNumber(*form, 41);
-    EXPECT_EQ(form->plSetPrinter.GetPaperName(), QPageSize::name(QPageSize::A3));
-    EXPECT_TRUE(form->plSetPrinter.IsLandscape());
+    EXPECT_EQ(form->printerSettings().GetPaperName(), QPageSize::name(QPageSize::A3));
+    EXPECT_TRUE(form->printerSettings().IsLandscape());
     QDir(olderDir).removeRecursively();
+}
+
+// The registration header: the name has its caption, the badge comes last.
+TEST_F(MntRoomTest, HeaderRowOrder)
+{
+    auto form = openForm();
+    const QLayout *row = control<QFrame>(form.get(), "pnlKanri")->layout();
+    QStringList shown;
+    for (int i = 0; i < row->count(); ++i) {
+        const QWidget *w = row->itemAt(i)->widget();
+        const auto *label = qobject_cast<const QLabel *>(w);
+        shown << (w->objectName().isEmpty() && label ? label->text() : w->objectName());
+    }
+    EXPECT_EQ(shown, QStringList({"管理番号", "nedtKanriNo", "spbKanriSrc", "管理名称", "edtKanriNm", "bbtnSet",
+                                  "pnlUpdKbn"}));
+    EXPECT_EQ(ui->edtKanriNm->statusTip(), QStringLiteral("管理名称"));
 }
 
 TEST_F(MntRoomTest, KeyboardOnlyRegistrationAndEscape)
@@ -824,11 +897,11 @@ TEST_F(MntRoomTest, KeyboardOnlyRegistrationAndEscape)
     };
     // Header: Enter walks number and name, then presses " 設 定 ".
     QStringList visited;
-    QTest::keyClicks(form->nedtKanriNo, QStringLiteral("15"));
+    QTest::keyClicks(ui->nedtKanriNo, QStringLiteral("15"));
     for (int i = 0; i < 3; ++i) {
         visited << focusName();
-        if (QApplication::focusWidget() == form->edtKanriNm)
-            QTest::keyClicks(form->edtKanriNm, QStringLiteral("Key"));
+        if (QApplication::focusWidget() == ui->edtKanriNm)
+            QTest::keyClicks(ui->edtKanriNm, QStringLiteral("Key"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     EXPECT_EQ(visited, QStringList({"nedtKanriNo", "edtKanriNm", "bbtnSet"}));
@@ -847,12 +920,12 @@ TEST_F(MntRoomTest, KeyboardOnlyRegistrationAndEscape)
     EXPECT_TRUE(scripted().asked.isEmpty());
 
     // Esc asks the input-state question; No keeps what was typed.
-    QTest::keyClicks(form->edtSinro, QStringLiteral("Tanaka"));
+    QTest::keyClicks(ui->edtSinro, QStringLiteral("Tanaka"));
     scripted().answers = {false};
-    QTest::keyClick(form->edtSinro, Qt::Key_Escape);
+    QTest::keyClick(ui->edtSinro, Qt::Key_Escape);
     EXPECT_EQ(scripted().all(), QStringList({QStringLiteral("question: ") + CloseInput}));
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->edtSinro->text(), QStringLiteral("Tanaka"));
+    EXPECT_EQ(ui->edtSinro->text(), QStringLiteral("Tanaka"));
     EXPECT_FALSE(form->isHeaderState());
 }
 
@@ -875,17 +948,17 @@ TEST_F(MntRoomTest, PaperSetupDoesNotCarryOverToAReceptionWithoutAFile)
     auto form = openForm();
     const auto backToHeader = [&] {
         scripted().answers.push_back(true);
-        form->bbtnCancel->click();
+        ui->bbtnCancel->click();
         ASSERT_TRUE(form->isHeaderState());
     };
     setNumber(*form, 3, QStringLiteral("B5"));
-    ASSERT_EQ(form->plSetPrinter.GetPaperName(), QPageSize::name(QPageSize::B5));
+    ASSERT_EQ(form->printerSettings().GetPaperName(), QPageSize::name(QPageSize::B5));
     backToHeader();
 
     // Another reception's settings stay with it.
     setNumber(*form, 20, QStringLiteral("新規"));
-    EXPECT_EQ(form->plSetPrinter.GetPaperName(), fresh.GetPaperName());
-    EXPECT_TRUE(form->plSetPrinter.IsLandscape());
+    EXPECT_EQ(form->printerSettings().GetPaperName(), fresh.GetPaperName());
+    EXPECT_TRUE(form->printerSettings().IsLandscape());
 
     // A confirmed but unsaved setup is dropped by cancelling.
     scripted().onPrinterSetup = [](PrinterSetupChoice &c) {
@@ -893,20 +966,20 @@ TEST_F(MntRoomTest, PaperSetupDoesNotCarryOverToAReceptionWithoutAFile)
         c.landscape = false;
         return true;
     };
-    form->bbtnPaper->click();
-    ASSERT_EQ(form->plSetPrinter.GetPaperName(), QPageSize::name(QPageSize::A3));
+    ui->bbtnPaper->click();
+    ASSERT_EQ(form->printerSettings().GetPaperName(), QPageSize::name(QPageSize::A3));
     backToHeader();
     setNumber(*form, 20);
-    EXPECT_EQ(form->plSetPrinter.GetPaperName(), fresh.GetPaperName());
-    EXPECT_TRUE(form->plSetPrinter.IsLandscape());
-    EXPECT_EQ(form->lblPWidth->text(), paperSizeText(form->plSetPrinter.GetDeviceValue(3),
-                                                     form->plSetPrinter.GetDeviceValue(1)));
+    EXPECT_EQ(form->printerSettings().GetPaperName(), fresh.GetPaperName());
+    EXPECT_TRUE(form->printerSettings().IsLandscape());
+    EXPECT_EQ(ui->lblPWidth->text(), paperSizeText(form->printerSettings().GetDeviceValue(3),
+                                                     form->printerSettings().GetDeviceValue(1)));
     backToHeader();
 
     // A file that cannot be read counts as missing.
     setNumber(*form, 3);
     backToHeader();
     setNumber(*form, 4, QStringLiteral("壊れた設定"));
-    EXPECT_EQ(form->plSetPrinter.GetPaperName(), fresh.GetPaperName());
-    EXPECT_TRUE(form->plSetPrinter.IsLandscape());
+    EXPECT_EQ(form->printerSettings().GetPaperName(), fresh.GetPaperName());
+    EXPECT_TRUE(form->printerSettings().IsLandscape());
 }

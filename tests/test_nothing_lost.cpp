@@ -3,6 +3,7 @@
 // can try again; a full disk, a lock held by another program and a read-only
 // database end in a message naming the cause.
 #include "store/DataFolder.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "support/Controls.h"
 #include "forms/FrmDefaultU.h"
@@ -64,10 +65,9 @@ struct Sequence
     std::function<bool(QWidget &)> canRetry; // the form is still open with the change
 };
 
-template <class F>
-std::function<void(QWidget &)> click(QPushButton *F::*button)
+std::function<void(QWidget &)> click(const char *button)
 {
-    return [button](QWidget &w) { (static_cast<F &>(w).*button)->click(); };
+    return [button](QWidget &w) { control<QPushButton>(&w, button)->click(); };
 }
 
 bool inputState(QWidget &w)
@@ -242,9 +242,9 @@ protected:
     {
         auto f = std::make_shared<F>();
         f->show();
-        f->nedtKanriNo->setValue(n);
+        control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(n);
         f->nedtKanriNoExit();
-        f->bbtnSet->click();
+        control<QPushButton>(f.get(), "bbtnSet")->click();
         EXPECT_FALSE(f->isHeaderState()) << scripted().all().join(QLatin1Char('/')).toStdString();
         return f;
     }
@@ -264,19 +264,19 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         auto f = std::make_shared<TFrmPrint>();
         f->plSetPrinter.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 300));
         f->show();
-        f->nedtKanriNo->setValue(5);
-        f->bbtnSet->click();
+        control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(5);
+        control<QPushButton>(f.get(), "bbtnSet")->click();
         f->trkEn->setValue(4);
         return f;
     };
     const auto importForm = [this, csv](bool replace) {
         auto f = std::make_shared<TFrmInpMenber>();
         f->show();
-        f->nedtKanriNo->setValue(5);
+        control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(5);
         scripted().files.push_back(csv);
-        f->ssbCsvOpen->click();
-        f->cmbName->setCurrentIndex(1);
-        f->cbDelete->setChecked(replace);
+        control<QToolButton>(f.get(), "ssbCsvOpen")->click();
+        control<QComboBox>(f.get(), "cmbName")->setCurrentIndex(1);
+        control<QCheckBox>(f.get(), "cbDelete")->setChecked(replace);
         return f;
     };
     const auto importFailed = [=](int k) {
@@ -291,24 +291,24 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
          [] {
              auto f = std::make_shared<TFrmMntRoom>();
              f->show();
-             f->nedtKanriNo->setValue(8);
+             control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(8);
              f->nedtKanriNoExit();
-             f->edtKanriNm->setText(QStringLiteral("新しい披露宴"));
-             f->bbtnSet->click();
+             control<QLineEdit>(f.get(), "edtKanriNm")->setText(QStringLiteral("新しい披露宴"));
+             control<QPushButton>(f.get(), "bbtnSet")->click();
              return f;
          },
-         click(&TFrmMntRoom::bbtnExecute), {true, false},
+         click("bbtnExecute"), {true, false},
          [=](int) { return QStringList{askRoom, QStringLiteral("error: 書き込みエラー"), CloseInput}; },
          {askRoom, QStringLiteral("information: 正常に更新されました。")}, inputState},
         {"registration: fewer tiers and tables (update with trimming)",
          [this] {
              auto f = editForm<TFrmMntRoom>(5);
-             f->edtTitle->setText(QStringLiteral("御披露宴"));
-             f->cmbRow->setCurrentIndex(1);    // two tiers
-             f->cmbCol[0]->setCurrentIndex(1); // two tables in the first
+             control<QLineEdit>(f.get(), "edtTitle")->setText(QStringLiteral("御披露宴"));
+             control<QComboBox>(f.get(), "cmbRow")->setCurrentIndex(1);    // two tiers
+             control<QComboBox>(f.get(), "cmbCol1")->setCurrentIndex(1); // two tables in the first
              return f;
          },
-         click(&TFrmMntRoom::bbtnExecute), {true, false},
+         click("bbtnExecute"), {true, false},
          [=](int k) {
              // The begin and the header row, then the trimming and the commit.
              return QStringList{askRoom, k <= 2 ? QStringLiteral("error: 書き込みエラー") : QStringLiteral("error: 席次表テーブル情報調整エラー"),
@@ -318,17 +318,17 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
          inputState},
         {"registration: delete",
          [this] { return editForm<TFrmMntRoom>(5); },
-         click(&TFrmMntRoom::bbtnDelete), {true},
+         click("bbtnDelete"), {true},
          [=](int) { return QStringList{askDelete, QStringLiteral("warning: 削除に失敗しました。")}; },
          {askDelete, QStringLiteral("information: 削除しました。")}, inputState},
         {"defaults",
          [] {
              auto f = std::make_shared<TFrmDefault>();
              f->show();
-             f->edtEndStr->setText(QStringLiteral("本日はありがとうございました"));
+             control<QLineEdit>(f.get(), "edtEndStr")->setText(QStringLiteral("本日はありがとうございました"));
              return f;
          },
-         click(&TFrmDefault::bbtnExecute), {true},
+         click("bbtnExecute"), {true},
          [](int) {
              return QStringList{QStringLiteral("question: この内容で更新します。\r\nよろしいですか？"),
                                 QStringLiteral("error: 初期値書込みエラー")};
@@ -338,18 +338,18 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         {"head table: changed",
          [this] {
              auto f = editForm<TFrmSetHinadan>(5);
-             type(f->edtSinroNm, QStringLiteral("佐藤 次郎"));
+             type(control<QLineEdit>(f.get(), "edtSinroNm"), QStringLiteral("佐藤 次郎"));
              return f;
          },
-         click(&TFrmSetHinadan::bbtnExecute), {true, false},
+         click("bbtnExecute"), {true, false},
          [](int) { return failedEdit(QStringLiteral("雛壇情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
         {"head table: the first one",
          [this] {
              auto f = editForm<TFrmSetHinadan>(6);
-             type(f->edtSinpuNm, QStringLiteral("石井 花子"));
+             type(control<QLineEdit>(f.get(), "edtSinpuNm"), QStringLiteral("石井 花子"));
              return f;
          },
-         click(&TFrmSetHinadan::bbtnExecute), {true, false},
+         click("bbtnExecute"), {true, false},
          [](int) { return failedEdit(QStringLiteral("雛壇情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
         {"attendees",
          [this] {
@@ -358,10 +358,10 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
              control<QPushButton>(f.get(), "bbtnIns")->click();
              return f;
          },
-         click(&TFrmSetMenber::bbtnExecute), {true, false},
+         click("bbtnExecute"), {true, false},
          [](int) { return failedEdit(QStringLiteral("出席者情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
         {"print options",
-         printForm, click(&TFrmPrint::bbtnExecute), {true},
+         printForm, click("bbtnExecute"), {true},
          [=](int) { return QStringList{askPrint, QStringLiteral("error: 席次表テーブル情報更新エラー"), preview}; },
          {askPrint, preview}, inputState},
         {"table assignment",
@@ -374,7 +374,7 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
              type(control<QLineEdit>(f.get(), "edtTblNm"), QStringLiteral("梅"));
              return f;
          },
-         click(&TFrmSetTblMan::bbtnExecute), {true, false},
+         click("bbtnExecute"), {true, false},
          [](int) { return failedEdit(QStringLiteral("書込みエラー")); }, {AskUpdate, Updated}, inputState},
         {"table positions",
          [this] {
@@ -387,17 +387,17 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
                  f->img1DragDrop(img4, img2);
              return f;
          },
-         click(&TFrmSetTblPos::bbtnExecute), {true, false},
+         click("bbtnExecute"), {true, false},
          [](int) { return failedEdit(QStringLiteral("席次表テーブル位置情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
         {"CSV import replacing the guests",
-         [=] { return importForm(true); }, click(&TFrmInpMenber::bbtnUpdate), {true},
+         [=] { return importForm(true); }, click("bbtnUpdate"), {true},
          [=](int k) {
              // Statement 3 is the delete of the old guests, which has its own message.
              return k == 3 ? QStringList{askImport, QStringLiteral("warning: 削除に失敗しました。")} : importFailed(k);
          },
          imported, importOpen},
         {"CSV import adding guests",
-         [=] { return importForm(false); }, click(&TFrmInpMenber::bbtnUpdate), {true}, importFailed, imported, importOpen},
+         [=] { return importForm(false); }, click("bbtnUpdate"), {true}, importFailed, imported, importOpen},
     };
     int injected = 0;
     for (const Sequence &s : sequences)
@@ -425,7 +425,7 @@ TEST_F(NothingLost, FullDiskIsSaidAndLosesNothing)
     exec(QStringLiteral("PRAGMA max_page_count = %1").arg(scalar(QStringLiteral("PRAGMA page_count")).toInt()));
     scripted().clear();
     scripted().answers = {true, false};
-    f->bbtnExecute->click();
+    control<QPushButton>(f.get(), "bbtnExecute")->click();
     EXPECT_EQ(scripted().all(), failedEdit(QStringLiteral("出席者情報書込みエラー\r\n") + DiskFull));
     EXPECT_EQ(dump(), before);
     EXPECT_TRUE(bytes() == beforeBytes);
@@ -434,7 +434,7 @@ TEST_F(NothingLost, FullDiskIsSaidAndLosesNothing)
     exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
     scripted().clear();
     scripted().answers = {true};
-    f->bbtnExecute->click();
+    control<QPushButton>(f.get(), "bbtnExecute")->click();
     EXPECT_EQ(scripted().all(), QStringList({AskUpdate, Updated}));
     EXPECT_EQ(rec::loadAttendees(5).size(), 61);
 }
@@ -475,7 +475,7 @@ TEST_F(NothingLost, LockHeldByAnotherProgramIsSaidAndLosesNothing)
 {
     wedding().write();
     auto f = editForm<TFrmSetHinadan>(5);
-    type(f->edtSinroNm, QStringLiteral("佐藤 次郎"));
+    type(control<QLineEdit>(f.get(), "edtSinroNm"), QStringLiteral("佐藤 次郎"));
     {
         OtherProgram other(DatabasePath());
         other.run(QStringLiteral("BEGIN IMMEDIATE"));
@@ -483,7 +483,7 @@ TEST_F(NothingLost, LockHeldByAnotherProgramIsSaidAndLosesNothing)
         scripted().answers = {true, false};
         QElapsedTimer waited;
         waited.start();
-        f->bbtnExecute->click();
+        control<QPushButton>(f.get(), "bbtnExecute")->click();
         EXPECT_GE(waited.elapsed(), TdmMAIN::BusyTimeoutMs - 500); // it waited before giving up
         EXPECT_EQ(scripted().all(), failedEdit(QStringLiteral("雛壇情報書込みエラー\r\n") + Locked));
         other.run(QStringLiteral("ROLLBACK"));
@@ -512,7 +512,7 @@ TEST_F(NothingLost, LockHeldByAnotherProgramIsSaidAndLosesNothing)
         std::this_thread::yield();
     scripted().clear();
     scripted().answers = {true};
-    f->bbtnExecute->click();
+    control<QPushButton>(f.get(), "bbtnExecute")->click();
     other.join();
     EXPECT_EQ(scripted().all(), QStringList({AskUpdate, Updated}));
     EXPECT_EQ(rec::loadHeadTable(5)->sinroNm, QStringLiteral("佐藤 次郎"));
@@ -563,21 +563,21 @@ TEST_F(NothingLost, ReadOnlyDatabaseIsSaidOnceAtStart)
 
     // A save: its own message with the cause, nothing written.
     auto f = editForm<TFrmSetHinadan>(5);
-    type(f->edtSinroNm, QStringLiteral("佐藤 次郎"));
+    type(control<QLineEdit>(f.get(), "edtSinroNm"), QStringLiteral("佐藤 次郎"));
     scripted().clear();
     scripted().answers = {true, true};
-    f->bbtnExecute->click();
+    control<QPushButton>(f.get(), "bbtnExecute")->click();
     EXPECT_EQ(scripted().all(), failedEdit(QStringLiteral("雛壇情報書込みエラー\r\n原因：データベースが読み取り専用です。")));
 
     // Printing still works.
     TFrmPrint print;
     print.plSetPrinter.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 300));
     print.show();
-    print.nedtKanriNo->setValue(5);
-    print.bbtnSet->click();
+    control<TNumberEdit>(&print, "nedtKanriNo")->setValue(5);
+    control<QPushButton>(&print, "bbtnSet")->click();
     scripted().clear();
     scripted().answers = {true};
-    print.bbtnExecute->click();
+    control<QPushButton>(&print, "bbtnExecute")->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("preview")), QStringList{QStringLiteral("席次表印刷")});
     EXPECT_EQ(dump(), before);
 }

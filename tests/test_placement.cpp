@@ -3,6 +3,7 @@
 // stderr.
 #include "chart/ChartPlacement.h"
 #include "chart/DrawChart.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "forms/FrmPrintU.h"
 #include "widgets/TNumberEdit.h"
@@ -171,15 +172,15 @@ TEST_F(PlacementRun, PrintFormAsksBeforePrinting)
     TFrmPrint form;
     form.plSetPrinter.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Landscape, 600));
     form.show();
-    form.nedtKanriNo->setValue(1);
-    form.bbtnSet->click();
+    control<TNumberEdit>(&form, "nedtKanriNo")->setValue(1);
+    control<QPushButton>(&form, "bbtnSet")->click();
     const QString ask = QStringLiteral("question: 次の出席者は印刷されません：\r\n") + OutsideLines
                         + QStringLiteral("\r\n\r\nこのまま印刷しますか？");
     for (const bool anyway : {false, true}) {
         SCOPED_TRACE(anyway);
         scripted().clear();
         scripted().answers = {true, anyway};
-        form.bbtnExecute->click();
+        control<QPushButton>(&form, "bbtnExecute")->click();
         QStringList expected = {AskPrint, ask};
         if (anyway)
             expected << QStringLiteral("preview: 席次表印刷");

@@ -3,6 +3,7 @@
 // minimum size, track-bar values, the PDF save proposal and a steady preview
 // tool bar.
 #include "chart/DrawChart.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "support/Controls.h"
 #include "forms/FrmDefaultU.h"
@@ -64,13 +65,13 @@ void expectReadableHeader(TFrmEditBase &f, QWidget *name, QPalette::ColorRole na
 {
     SCOPED_TRACE(f.objectName().toStdString());
     ASSERT_FALSE(f.isHeaderState());
-    EXPECT_FALSE(f.nedtKanriNo->isEnabled());
+    EXPECT_FALSE(control<TNumberEdit>(&f, "nedtKanriNo")->isEnabled());
     EXPECT_FALSE(name->isEnabled());
-    EXPECT_EQ(TFrmEditBase::inputColor(f.nedtKanriNo), TFrmEditBase::Silver);
-    EXPECT_EQ(f.nedtKanriNo->text(), shown);
+    EXPECT_EQ(TFrmEditBase::inputColor(control<TNumberEdit>(&f, "nedtKanriNo")), TFrmEditBase::Silver);
+    EXPECT_EQ(control<TNumberEdit>(&f, "nedtKanriNo")->text(), shown);
 
     const QPalette normal = QApplication::palette();
-    const QColor number = f.nedtKanriNo->palette().color(QPalette::Disabled, QPalette::Text);
+    const QColor number = control<TNumberEdit>(&f, "nedtKanriNo")->palette().color(QPalette::Disabled, QPalette::Text);
     const QColor label = name->palette().color(QPalette::Disabled, nameRole);
     EXPECT_EQ(number, normal.color(QPalette::Active, QPalette::Text));
     EXPECT_EQ(label, normal.color(QPalette::Active, nameRole));
@@ -79,7 +80,7 @@ void expectReadableHeader(TFrmEditBase &f, QWidget *name, QPalette::ColorRole na
     EXPECT_LT(qGray(label.rgb()), qGray(TFrmEditBase::Silver.rgb()) - 100);
 
     // The pixels agree: the number's glyphs are dark.
-    const QImage shot = f.nedtKanriNo->grab().toImage();
+    const QImage shot = control<TNumberEdit>(&f, "nedtKanriNo")->grab().toImage();
     int darkest = 255;
     for (int y = 3; y < shot.height() - 3; ++y)
         for (int x = 3; x < shot.width() - 3; ++x)
@@ -93,27 +94,27 @@ TEST_F(PolishTest, HeaderTextStaysReadableInTheInputState)
 
     TFrmSetMenber menber;
     menber.show();
-    menber.nedtKanriNo->setValue(4711);
+    control<TNumberEdit>(&menber, "nedtKanriNo")->setValue(4711);
     menber.nedtKanriNoExit();
-    QTest::mouseClick(menber.bbtnSet, Qt::LeftButton);
-    EXPECT_EQ(menber.lblKanriNm->text(), QStringLiteral("山田家・佐藤家"));
-    expectReadableHeader(menber, menber.lblKanriNm, QPalette::WindowText, QStringLiteral("4711"));
+    QTest::mouseClick(control<QPushButton>(&menber, "bbtnSet"), Qt::LeftButton);
+    EXPECT_EQ(control<QLabel>(&menber, "lblKanriNm")->text(), QStringLiteral("山田家・佐藤家"));
+    expectReadableHeader(menber, control<QLabel>(&menber, "lblKanriNm"), QPalette::WindowText, QStringLiteral("4711"));
 
     TFrmPrint print;
     print.show();
-    print.nedtKanriNo->setValue(4711);
+    control<TNumberEdit>(&print, "nedtKanriNo")->setValue(4711);
     print.nedtKanriNoExit();
-    QTest::mouseClick(print.bbtnSet, Qt::LeftButton);
-    expectReadableHeader(print, print.lblKanriNm, QPalette::WindowText, QStringLiteral("4711"));
+    QTest::mouseClick(control<QPushButton>(&print, "bbtnSet"), Qt::LeftButton);
+    expectReadableHeader(print, control<QLabel>(&print, "lblKanriNm"), QPalette::WindowText, QStringLiteral("4711"));
 
     // Registration: the name is an edit box.
     TFrmMntRoom room;
     room.show();
-    room.nedtKanriNo->setValue(4711);
+    control<TNumberEdit>(&room, "nedtKanriNo")->setValue(4711);
     room.nedtKanriNoExit();
-    QTest::mouseClick(room.bbtnSet, Qt::LeftButton);
-    EXPECT_EQ(room.edtKanriNm->text(), QStringLiteral("山田家・佐藤家"));
-    expectReadableHeader(room, room.edtKanriNm, QPalette::Text, QStringLiteral("4711"));
+    QTest::mouseClick(control<QPushButton>(&room, "bbtnSet"), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(&room, "edtKanriNm")->text(), QStringLiteral("山田家・佐藤家"));
+    expectReadableHeader(room, control<QLineEdit>(&room, "edtKanriNm"), QPalette::Text, QStringLiteral("4711"));
 }
 
 // --- 2. Japanese whatever the system language ---
@@ -182,9 +183,9 @@ TEST_F(PolishTest, SearchDialogChoosesWithArrowsAndEnterAndCancelsWithEsc)
         QWidget *focus;      // afterwards
     };
     const Step steps[] = {
-        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, 17, QStringLiteral("二番目"), form.bbtnSet},
-        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, 250, QStringLiteral("三番目"), form.bbtnSet},
-        {{Qt::Key_Down, Qt::Key_Escape}, 250, QStringLiteral("三番目"), form.nedtKanriNo},
+        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, 17, QStringLiteral("二番目"), control<QPushButton>(&form, "bbtnSet")},
+        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, 250, QStringLiteral("三番目"), control<QPushButton>(&form, "bbtnSet")},
+        {{Qt::Key_Down, Qt::Key_Escape}, 250, QStringLiteral("三番目"), control<TNumberEdit>(&form, "nedtKanriNo")},
     };
     for (const Step &s : steps) {
         bool driven = false;
@@ -196,8 +197,8 @@ TEST_F(PolishTest, SearchDialogChoosesWithArrowsAndEnterAndCancelsWithEsc)
             }
             driven = true;
             EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
-            EXPECT_EQ(QApplication::focusWidget(), dlg->DBGKanri) << "the list has the focus";
-            if (QApplication::focusWidget() != dlg->DBGKanri) {
+            EXPECT_EQ(QApplication::focusWidget(), control<QTableView>(dlg, "DBGKanri")) << "the list has the focus";
+            if (QApplication::focusWidget() != control<QTableView>(dlg, "DBGKanri")) {
                 dlg->done(QDialog::Rejected);
                 return;
             }
@@ -210,8 +211,8 @@ TEST_F(PolishTest, SearchDialogChoosesWithArrowsAndEnterAndCancelsWithEsc)
         });
         form.spbKanriSrcClick();
         EXPECT_TRUE(driven);
-        EXPECT_EQ(form.nedtKanriNo->value(), s.number);
-        EXPECT_EQ(form.lblKanriNm->text(), s.name);
+        EXPECT_EQ(control<TNumberEdit>(&form, "nedtKanriNo")->value(), s.number);
+        EXPECT_EQ(control<QLabel>(&form, "lblKanriNm")->text(), s.name);
         EXPECT_EQ(form.focusWidget(), s.focus);
     }
     EXPECT_TRUE(scripted().asked.isEmpty()) << scripted().all().join(QLatin1Char('/')).toStdString();
@@ -223,9 +224,9 @@ TEST_F(PolishTest, SearchDialogChoosesWithArrowsAndEnterAndCancelsWithEsc)
     TFrmSrcKanri empty;
     empty.show();
     QApplication::processEvents();
-    QTest::keyClick(empty.DBGKanri, Qt::Key_Return);
+    QTest::keyClick(control<QTableView>(&empty, "DBGKanri"), Qt::Key_Return);
     EXPECT_TRUE(empty.isVisible());
-    EXPECT_EQ(empty.SelectedNo, 0);
+    EXPECT_EQ(empty.selectedNo(), 0);
 }
 
 // --- 4. the attendee list fits ---
@@ -241,8 +242,8 @@ TEST_F(PolishTest, AttendeeListFitsBesideItsScrollBarAtTheMinimumSize)
     TFrmSetMenber f;
     f.show();
     f.resize(f.minimumSize());
-    f.nedtKanriNo->setValue(1);
-    QTest::mouseClick(f.bbtnSet, Qt::LeftButton);
+    control<TNumberEdit>(&f, "nedtKanriNo")->setValue(1);
+    QTest::mouseClick(control<QPushButton>(&f, "bbtnSet"), Qt::LeftButton);
     QApplication::processEvents();
     QTreeWidget *lstvMenber = control<QTreeWidget>(&f, "lstvMenber");
     QComboBox *cmbKeisho = control<QComboBox>(&f, "cmbKeisho");
@@ -287,8 +288,8 @@ TEST_F(PolishTest, TrackBarsShowTheirValueBesideANormalCaption)
     }).write();
     TFrmPrint f;
     f.show();
-    f.nedtKanriNo->setValue(2);
-    QTest::mouseClick(f.bbtnSet, Qt::LeftButton);
+    control<TNumberEdit>(&f, "nedtKanriNo")->setValue(2);
+    QTest::mouseClick(control<QPushButton>(&f, "bbtnSet"), Qt::LeftButton);
     ASSERT_FALSE(f.isHeaderState());
     f.PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
@@ -368,9 +369,9 @@ TEST_F(PolishTest, ChartPreviewIsTitledAndProposesTheReceptionName)
     EXPECT_EQ(TFrmPrint::PreviewCaption, QStringLiteral("席次表印刷"));
 
     TFrmMntRoom room;
-    EXPECT_EQ(room.bbtnExecute->toolTip(), QStringLiteral("席次表情報を更新します。"));
+    EXPECT_EQ(control<QPushButton>(&room, "bbtnExecute")->toolTip(), QStringLiteral("席次表情報を更新します。"));
     TFrmDefault defaults;
-    EXPECT_EQ(defaults.bbtnExecute->toolTip(), QStringLiteral("席次表情報を更新します。"));
+    EXPECT_EQ(control<QPushButton>(&defaults, "bbtnExecute")->toolTip(), QStringLiteral("席次表情報を更新します。"));
 }
 
 class PdfSaveTest : public KivoraTest

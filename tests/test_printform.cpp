@@ -1,4 +1,5 @@
 #include "widgets/ByteLimit.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "forms/FrmPrintU.h"
 #include "widgets/TNumberEdit.h"
@@ -83,12 +84,12 @@ protected:
 
     void setReception(int n)
     {
-        form->nedtKanriNo->setValue(n);
-        QTest::mouseClick(form->bbtnSet, Qt::LeftButton);
+        control<TNumberEdit>(form.get(), "nedtKanriNo")->setValue(n);
+        QTest::mouseClick(control<QPushButton>(form.get(), "bbtnSet"), Qt::LeftButton);
         ASSERT_FALSE(form->isHeaderState()) << scripted().all().join(QLatin1Char('/')).toStdString();
     }
 
-    void clickPrint() { QTest::mouseClick(form->bbtnExecute, Qt::LeftButton); }
+    void clickPrint() { QTest::mouseClick(control<QPushButton>(form.get(), "bbtnExecute"), Qt::LeftButton); }
 
     QVariant col(int n, const QString &column)
     {
@@ -139,7 +140,7 @@ TEST_F(PrintFormTest, LoadsTheReceptionIntoEveryControl)
 
     EXPECT_EQ(QApplication::focusWidget(), form->rdgLayout->focusTarget());
     EXPECT_EQ(TFrmEditBase::inputColor(form->edtSikijo1), TFrmEditBase::White);
-    EXPECT_EQ(TFrmEditBase::inputColor(form->nedtKanriNo), TFrmEditBase::Silver);
+    EXPECT_EQ(TFrmEditBase::inputColor(control<TNumberEdit>(form.get(), "nedtKanriNo")), TFrmEditBase::Silver);
     EXPECT_TRUE(scripted().asked.isEmpty());
 }
 
@@ -170,7 +171,7 @@ TEST_F(PrintFormTest, TrackBarsClampStoredValues)
             EXPECT_EQ(trk->value(), c.expected) << c.column << " " << c.stored;
         }
         scripted().answers = {true};
-        QTest::mouseClick(form->bbtnCancel, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form.get(), "bbtnCancel"), Qt::LeftButton);
         ASSERT_TRUE(form->isHeaderState());
     }
 }
@@ -350,17 +351,17 @@ TEST_F(PrintFormTest, CheckBoxSurvivesReceptionsWhileTheHeadTableCaptionResets)
     form->PageControl1->setCurrentIndex(1);
 
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnCancel, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnCancel"), Qt::LeftButton);
     EXPECT_EQ(scripted().all(), QStringList{asked("question", QStringLiteral("管理番号入力に戻りますか？"))});
     ASSERT_TRUE(form->isHeaderState());
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
     EXPECT_EQ(form->edtTakasago->text(), QString());
     EXPECT_EQ(form->lblSinroSei->text(), QString());
     EXPECT_EQ(form->lblPHeight->text(), QString());
-    EXPECT_EQ(form->nedtKanriNo->value(), 0);
+    EXPECT_EQ(control<TNumberEdit>(form.get(), "nedtKanriNo")->value(), 0);
     EXPECT_EQ(TFrmEditBase::inputColor(form->edtSikijo1), TFrmEditBase::Silver);
-    EXPECT_TRUE(form->bbtnSet->isVisible());
-    EXPECT_FALSE(form->bbtnExecute->isVisible());
+    EXPECT_TRUE(control<QPushButton>(form.get(), "bbtnSet")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(form.get(), "bbtnExecute")->isVisible());
 
     setReception(2);
     EXPECT_TRUE(form->cbSSprint->isChecked());
@@ -377,7 +378,7 @@ TEST_F(PrintFormTest, EnterMovesOnFromRadioButtonsAndCheckBoxesWithoutChangingTh
     pressEnter();
     EXPECT_EQ(QApplication::focusWidget(), form->cbSSprint);
     pressEnter();
-    EXPECT_EQ(QApplication::focusWidget(), form->bbtnExecute);
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form.get(), "bbtnExecute"));
     EXPECT_FALSE(form->cbSSprint->isChecked());
     EXPECT_EQ(form->rdgLayout->itemIndex(), 0);
 
@@ -386,7 +387,7 @@ TEST_F(PrintFormTest, EnterMovesOnFromRadioButtonsAndCheckBoxesWithoutChangingTh
     pressEnter();
     EXPECT_EQ(QApplication::focusWidget(), form->chkKei);
     pressEnter();
-    EXPECT_EQ(QApplication::focusWidget(), form->bbtnExecute);
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form.get(), "bbtnExecute"));
     EXPECT_FALSE(form->chkKei->isChecked());
     EXPECT_TRUE(scripted().asked.isEmpty());
 }
@@ -395,7 +396,7 @@ TEST_F(PrintFormTest, CloseQuestionIsThePlainOneInBothStates)
 {
     addReception(1);
     scripted().answers = {false};
-    QTest::mouseClick(form->bbtnClose, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnEnd"), Qt::LeftButton);
     EXPECT_TRUE(form->isVisible());
 
     setReception(1);
@@ -405,7 +406,7 @@ TEST_F(PrintFormTest, CloseQuestionIsThePlainOneInBothStates)
     EXPECT_FALSE(form->isHeaderState());
 
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnClose, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnEnd"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), (QStringList{kCloseQuestion, kCloseQuestion, kCloseQuestion}));
     EXPECT_EQ(scripted().all().size(), 3);
@@ -415,9 +416,9 @@ TEST_F(PrintFormTest, CaptionsAndControls)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("席次表印刷"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("席次表印刷"));
-    EXPECT_EQ(form->bbtnCancel->text(), QStringLiteral("管理番号入力へ戻る"));
-    EXPECT_EQ(form->bbtnExecute->text(), QStringLiteral(" 印 刷  "));
-    EXPECT_EQ(form->bbtnClose->objectName(), QStringLiteral("bbtnEnd"));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnCancel")->text(), QStringLiteral("管理番号入力へ戻る"));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnExecute")->text(), QStringLiteral(" 印 刷  "));
+    EXPECT_EQ(control<QPushButton>(form.get(), "bbtnEnd")->objectName(), QStringLiteral("bbtnEnd"));
     EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("背景・揃え"));
     EXPECT_EQ(form->PageControl1->tabText(1), QStringLiteral("位置・フォントサイズ調整"));
     const struct {

@@ -1,3 +1,4 @@
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "forms/FrmPrnMenberU.h"
 #include "widgets/TNumberEdit.h"
@@ -80,8 +81,8 @@ protected:
 
     void set(int n)
     {
-        form->nedtKanriNo->setValue(n);
-        QTest::mouseClick(form->bbtnSet, Qt::LeftButton);
+        control<TNumberEdit>(form.get(), "nedtKanriNo")->setValue(n);
+        QTest::mouseClick(control<QPushButton>(form.get(), "bbtnSet"), Qt::LeftButton);
     }
 
     std::unique_ptr<TFrmPrnMenber> form;
@@ -92,7 +93,7 @@ TEST_F(PrnMenberTest, ReceptionWithoutAttendeesIsRefused)
     set(12);
     EXPECT_EQ(scripted().all(), QStringList{asked("warning", QStringLiteral("出席者が登録されていません。"))});
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(QApplication::focusWidget(), form->nedtKanriNo);
+    EXPECT_EQ(QApplication::focusWidget(), control<TNumberEdit>(form.get(), "nedtKanriNo"));
 }
 
 TEST_F(PrnMenberTest, ListsUnseatedFirstThenBySeatWithoutHonorifics)
@@ -109,7 +110,7 @@ TEST_F(PrnMenberTest, ListsUnseatedFirstThenBySeatWithoutHonorifics)
         .write(false);
     set(12);
     ASSERT_FALSE(form->isHeaderState());
-    EXPECT_EQ(QApplication::focusWidget(), form->bbtnExecute); // Enter prints next
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form.get(), "bbtnExecute")); // Enter prints next
 
     int pages = -1;
     QList<PrevOp> page;
@@ -120,7 +121,7 @@ TEST_F(PrnMenberTest, ListsUnseatedFirstThenBySeatWithoutHonorifics)
         caption = c;
     };
     scripted().answers = {true};
-    QTest::mouseClick(form->bbtnExecute, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnExecute"), Qt::LeftButton);
 
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{QStringLiteral("印刷します。\r\nよろしいですか？")});
     EXPECT_EQ(caption, QStringLiteral("出席者一覧表"));
@@ -150,7 +151,7 @@ TEST_F(PrnMenberTest, ListsUnseatedFirstThenBySeatWithoutHonorifics)
 
     // Back to the header after the preview.
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(QApplication::focusWidget(), form->nedtKanriNo);
+    EXPECT_EQ(QApplication::focusWidget(), control<TNumberEdit>(form.get(), "nedtKanriNo"));
 }
 
 TEST_F(PrnMenberTest, FiftySevenLinesFillAnA4Page)
@@ -169,7 +170,7 @@ TEST_F(PrnMenberTest, FiftySevenLinesFillAnA4Page)
                 pages.append(doc.page(p));
         };
         scripted().answers = {true};
-        QTest::mouseClick(form->bbtnExecute, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form.get(), "bbtnExecute"), Qt::LeftButton);
         ASSERT_EQ(pages.size(), count == 57 ? 1 : 2);
         const QList<Line> first = linesOf(pages[0]);
         ASSERT_EQ(first.size(), 57);
@@ -202,7 +203,7 @@ TEST_F(PrnMenberTest, NoToThePrintQuestionShowsNothing)
     bool previewed = false;
     scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { previewed = true; };
     scripted().answers = {false};
-    QTest::mouseClick(form->bbtnExecute, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnExecute"), Qt::LeftButton);
     EXPECT_FALSE(previewed);
     EXPECT_FALSE(form->isHeaderState());
 }
@@ -211,10 +212,10 @@ TEST_F(PrnMenberTest, CloseQuestionDependsOnTheState)
 {
     addAttendee(1, 0, 0, 0, 0, QStringLiteral("一人"));
     scripted().answers = {false};
-    QTest::mouseClick(form->bbtnClose, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnEnd"), Qt::LeftButton);
     set(12);
     scripted().answers = {false};
-    QTest::mouseClick(form->bbtnClose, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnEnd"), Qt::LeftButton);
     EXPECT_EQ(scripted().texts(QStringLiteral("question")),
               (QStringList{QStringLiteral("終了しますか？"), QStringLiteral("印刷されていません。\r\n終了しますか？")}));
     EXPECT_TRUE(form->isVisible());

@@ -1,5 +1,6 @@
 // Installer, opening the database at start-up, and the main menu.
 #include "store/DataFolder.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "app/FrmVerU.h"
@@ -8,8 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -221,9 +224,9 @@ TEST_F(MainMenu, ElementsHintsAndStatus)
     EXPECT_EQ(close->statusTip(), QStringLiteral("処理を終了します。"));
 
     QStringList items;
-    for (QAction *a : menu.menuBar->actions().first()->menu()->actions())
+    for (QAction *a : control<QMenuBar>(&menu, "MainMenu")->actions().first()->menu()->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(menu.menuBar->actions().first()->text(), QStringLiteral("ヘルプ"));
+    EXPECT_EQ(control<QMenuBar>(&menu, "MainMenu")->actions().first()->text(), QStringLiteral("ヘルプ"));
     EXPECT_EQ(items, (QStringList{QStringLiteral("ヘルプ"), QStringLiteral("-"), QStringLiteral("バージョン情報")}));
 }
 
@@ -257,8 +260,8 @@ TEST(AboutBox, ShowsTheBuildVersion)
     TFrmVer ver;
     ver.setProductName(QStringLiteral("キボラ"));
     EXPECT_EQ(ver.windowTitle(), QStringLiteral("バージョン情報"));
-    EXPECT_TRUE(ver.lblProduct->font().bold());
-    EXPECT_EQ(ver.lblVersion->text(), QStringLiteral("Version " KIVORA_VERSION));
+    EXPECT_TRUE(control<QLabel>(&ver, "lblProduct")->font().bold());
+    EXPECT_EQ(control<QLabel>(&ver, "lblVersion")->text(), QStringLiteral("Version " KIVORA_VERSION));
 }
 
 namespace {
@@ -296,13 +299,13 @@ TEST_F(MainMenu, ButtonsOpenFreshFormsAndReleaseThemAlsoAfterFailures)
     };
     TFrmMenu menu;
     menu.show();
-    EXPECT_TRUE(menu.buttons[0]->isEnabled());
-    EXPECT_FALSE(menu.buttons[2]->isEnabled());
-    menu.buttons[0]->click();
-    menu.buttons[0]->click();
+    EXPECT_TRUE(control<QPushButton>(&menu, "BitBtn1")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(&menu, "BitBtn3")->isEnabled());
+    control<QPushButton>(&menu, "BitBtn1")->click();
+    control<QPushButton>(&menu, "BitBtn1")->click();
     EXPECT_EQ(created, 2);
     EXPECT_EQ(destroyed, 2);
-    menu.buttons[1]->click();
+    control<QPushButton>(&menu, "BitBtn2")->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("error")),
               (QStringList{QStringLiteral("disk I/O error"), QStringLiteral("disk I/O error"), QStringLiteral("no such table: D_TABLE")}));
     EXPECT_TRUE(menu.isVisible());
