@@ -87,7 +87,7 @@ Kind kindOfMode(mode_t m)
 Kind platformKind(const QString &path, bool followLinks)
 {
     const QByteArray p = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st = {};
     if ((followLinks ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) != 0)
         return Kind::Missing; // also a link whose target is missing, when following
     return kindOfMode(st.st_mode);
@@ -99,7 +99,7 @@ bool platformOpenRegular(const QString &path, QFile &file, qint64 *size, QString
 {
     // A file that claims to be empty is not even opened: the system's own
     // files that only look regular (/proc/kmsg) may do things on open or read.
-    struct stat before{};
+    struct stat before = {};
     if (::stat(QFile::encodeName(path).constData(), &before) == 0 && S_ISREG(before.st_mode) && before.st_size == 0) {
         *size = 0;
         return true;
@@ -110,7 +110,7 @@ bool platformOpenRegular(const QString &path, QFile &file, qint64 *size, QString
         *reason = QStringLiteral("開けません（%1）").arg(errnoReason(errno, QString()));
         return false;
     }
-    struct stat st{};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const Kind k = ::fstat(fd, &st) == 0 ? kindOfMode(st.st_mode) : Kind::Other;
         ::close(fd);

@@ -101,7 +101,7 @@ bool makeDevice(const QString &path)
 }
 bool isFifo(const QString &path)
 {
-    struct stat st{};
+    struct stat st = {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 #endif

@@ -149,7 +149,7 @@ TEST_F(HostileTool, OutputsThatAreNotRegularFilesAreRefused)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
     EXPECT_TRUE(QFileInfo(linkToFile).isSymLink());
-    struct stat st{};
+    struct stat st = {};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
