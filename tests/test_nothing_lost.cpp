@@ -3,6 +3,7 @@
 // can try again; a full disk, a lock held by another program and a read-only
 // database end in a message naming the cause.
 #include "store/DataFolder.h"
+#include "support/Controls.h"
 #include "support/Fixture.h"
 #include "forms/FrmDefaultU.h"
 #include "forms/FrmInpMenberU.h"
@@ -265,7 +266,7 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         f->show();
         f->nedtKanriNo->setValue(5);
         f->bbtnSet->click();
-        f->trkEn->setValue(4);
+        control<QSlider>(f.get(), "trkEn")->setValue(4);
         return f;
     };
     const auto importForm = [this, csv](bool replace) {
