@@ -4,8 +4,8 @@
 // share it; it never reads the database, so unsaved seating draws the same.
 //
 // Who does what:
-//   the caller  loads the reception (rec::loadSnapshot, or builds one) and the
-//               printer settings (loadChartPrinter), once per print.
+//   the caller  loads the reception from the store (or builds one in memory)
+//               and the printer settings (loadChartPrinter), once per print.
 //   DrawChart   builds the page in `doc` from them and reports the outcome;
 //               it shows no message box and opens no window.
 //   PrintChart  the print form's entry: DrawChart, then the message boxes
