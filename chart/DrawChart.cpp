@@ -56,6 +56,7 @@ struct ChartData
     QList<chart::MisplacedGuest> misplaced;
 };
 
+// A tier or table number within the 5 x 5 array.
 static_assert(MaxTiers == MaxTables);
 bool inSlotRange(int v) { return v >= 1 && v <= MaxTables; }
 
@@ -173,6 +174,10 @@ void prepare(const rec::ReceptionSnapshot &s, ChartData &d)
         if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol) && p.tblPos >= 1 && p.tblPos <= 19)
             d.positions[p.tblRow - 1].append(p);
     }
+    // In table order also when the reception was put together in memory.
+    for (QList<rec::TablePosition> &tier : d.positions)
+        std::stable_sort(tier.begin(), tier.end(),
+                         [](const rec::TablePosition &a, const rec::TablePosition &b) { return a.tblCol < b.tblCol; });
     d.misplaced = chart::misplacedGuests(s);
 
     // Name and honorific samples; only the order of widths matters here.

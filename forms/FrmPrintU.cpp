@@ -266,7 +266,7 @@ void TFrmPrint::loadInput(int n)
     lblPName->setText(plSetPrinter.GetPaperName());
     lblPMuki->setText(plSetPrinter.IsLandscape() ? QStringLiteral("横") : QStringLiteral("縦"));
 
-    m_snapshot.reset();
+    m_snapshot.reset(); // a load that throws leaves nothing of the reception before
     m_snapshot = rec::loadSnapshot(n);
     if (!m_snapshot)
         return;
