@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QJsonObject>
 #include <QPoint>
 #include <QSqlDatabase>
 
@@ -883,4 +884,34 @@ TEST_F(ChartFromMemory, AGuestMovedInMemoryIsDrawnAtHisNewSeat)
     EXPECT_GT(moved.y(), after.value(QStringLiteral("鈴木 一郎")).y()); // below him
     EXPECT_EQ(after.value(QStringLiteral("佐藤 花子")), yamada); // Sato moved up to the first seat
     EXPECT_EQ(after.value(QStringLiteral("鈴木 一郎")), suzuki);
+}
+
+// A reception put together in memory need not keep the store's order of its
+// tables: the page is the same.
+TEST_F(ChartFromMemory, TheOrderOfTablesInMemoryDoesNotChangeThePage)
+{
+    ReceptionBuilder b(1);
+    b.tiers({3, 2})
+        .position(1, 1, 2)
+        .position(1, 2, 9)
+        .position(1, 3, 16)
+        .position(2, 1, 5)
+        .position(2, 2, 12)
+        .tableName(1, 1, QStringLiteral("松"))
+        .tableName(1, 3, QStringLiteral("梅の間"))
+        .tableName(2, 2, QStringLiteral("竹"))
+        .guest(QStringLiteral("山田 太郎"), 1, 3, 0, 1)
+        .guest(QStringLiteral("佐藤 花子"), 2, 1, 1, 1);
+    rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    TplSetPrinter printer;
+    printer.setDeviceValuesOverride(kA4Land600);
+    const auto recording = [&] {
+        TplPrev doc;
+        EXPECT_TRUE(DrawChart(s, ChartExtras{}, doc, printer).ok());
+        return doc.toJson();
+    };
+    const QJsonObject inOrder = recording();
+    std::reverse(s.positions.begin(), s.positions.end());
+    std::reverse(s.tableNames.begin(), s.tableNames.end());
+    EXPECT_EQ(recording(), inOrder);
 }
