@@ -5,6 +5,7 @@
 // records inside the caller's transaction.
 #include "chart/DrawChart.h"
 #include "store/Records.h"
+#include "store/Snapshot.h"
 
 #include <QString>
 
@@ -14,16 +15,18 @@ inline const char *const kFamily[] = {"山田", "佐藤", "鈴木", "高橋", "�
 inline const char *const kGiven[] = {"太郎", "花子", "一郎", "美咲", "健一", "由美子", "翔", "さくら", "大輔", "恵"};
 inline const char *const kKeisho[] = {"様", "様", "様", "くん", "ちゃん"};
 
-// The print form's inputs for reception 1 as seeded below.
-inline ChartInputs fullChartInputs()
+// What the print form adds to reception 1 as seeded below.
+inline ChartExtras fullChartExtras()
 {
-    ChartInputs in;
-    in.kanriNo = 1;
-    in.sikijo1 = QStringLiteral("ホテル・キボラ東京");
-    in.sikijo2 = QStringLiteral("鳳凰の間");
-    in.takasago = QStringLiteral("高　　砂");
-    in.kei = true;
-    return in;
+    ChartExtras x;
+    x.takasago = QStringLiteral("高　　砂");
+    return x;
+}
+
+// Reception n as stored; empty (no tiers, so the run stops) when it is not.
+inline rec::ReceptionSnapshot storedChart(int kanriNo)
+{
+    return rec::loadSnapshot(kanriNo).value_or(rec::ReceptionSnapshot{});
 }
 
 inline void seedFullChart(int kanriNo)
@@ -39,6 +42,8 @@ inline void seedFullChart(int kanriNo)
     r.sekiCol = {5, 5, 5, 5, 5};
     r.prnFont = QStringLiteral("ＭＳ Ｐ明朝");
     r.print.endStr = QStringLiteral("本日はありがとうございました");
+    r.print.sikijo1 = QStringLiteral("ホテル・キボラ東京");
+    r.print.sikijo2 = QStringLiteral("鳳凰の間");
     r.print.tblsz = 10;
     r.print.keisz = 1;
     rec::insertReceptionRow(r);

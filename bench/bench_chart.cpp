@@ -19,15 +19,16 @@ void usePrinter(TplSetPrinter &printer)
         fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 600));
 }
 
+// One print: the reception read from the database, then the page drawn.
 void BM_DrawChart(benchmark::State &state)
 {
     TplSetPrinter printer;
     usePrinter(printer);
-    const ChartInputs in = bench::fullChartInputs();
+    const ChartExtras extras = bench::fullChartExtras();
     qsizetype ops = 0;
     for (auto _ : state) {
         TplPrev doc;
-        const ChartResult r = DrawChart(in, doc, printer);
+        const ChartResult r = DrawChart(bench::storedChart(1), extras, doc, printer);
         if (!r.ok()) {
             state.SkipWithError(qPrintable(r.message));
             return;
@@ -39,16 +40,36 @@ void BM_DrawChart(benchmark::State &state)
 }
 BENCHMARK(BM_DrawChart)->Unit(benchmark::kMillisecond);
 
+// The page alone, from a reception already in memory (a seating editor
+// redrawing after a move).
+void BM_DrawChartFromMemory(benchmark::State &state)
+{
+    TplSetPrinter printer;
+    usePrinter(printer);
+    const ChartExtras extras = bench::fullChartExtras();
+    const rec::ReceptionSnapshot s = bench::storedChart(1);
+    for (auto _ : state) {
+        TplPrev doc;
+        const ChartResult r = DrawChart(s, extras, doc, printer);
+        if (!r.ok()) {
+            state.SkipWithError(qPrintable(r.message));
+            return;
+        }
+        benchmark::DoNotOptimize(doc.pageCount());
+    }
+}
+BENCHMARK(BM_DrawChartFromMemory)->Unit(benchmark::kMillisecond);
+
 void BM_DrawChartToPdf(benchmark::State &state)
 {
     TplSetPrinter printer;
     usePrinter(printer);
-    const ChartInputs in = bench::fullChartInputs();
+    const ChartExtras extras = bench::fullChartExtras();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.pdf"));
     for (auto _ : state) {
         TplPrev doc;
-        const ChartResult r = DrawChart(in, doc, printer);
+        const ChartResult r = DrawChart(bench::storedChart(1), extras, doc, printer);
         QString error;
         if (!r.ok() || !doc.savePdf(path, &error)) {
             state.SkipWithError(qPrintable(r.ok() ? error : r.message));

@@ -4,6 +4,7 @@
 #include "chart/AttendeeList.h"
 #include "bench/BenchEnv.h"
 #include "store/Records.h"
+#include "store/Snapshot.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 
@@ -55,6 +56,9 @@ void seed()
     rec::insertAttendeeRows(1, attendees);
 }
 
+// Reception 1 read from the database, as the list form reads it for a print.
+rec::ReceptionSnapshot storedList() { return rec::loadSnapshot(1).value_or(rec::ReceptionSnapshot{}); }
+
 void usePdfPrinter(TplSetPrinter &printer)
 {
     printer.setPrinterName(TplSetPrinter::PdfPrinterName);
@@ -70,7 +74,7 @@ void BM_ListToRecording(benchmark::State &state)
     for (auto _ : state) {
         TplPrev doc;
         doc.setPrinter(&printer);
-        const attendeelist::Result r = attendeelist::draw(1, doc, printer.deviceValues());
+        const attendeelist::Result r = attendeelist::draw(storedList(), doc, printer.deviceValues());
         if (!r.ok()) {
             state.SkipWithError(qPrintable(r.message));
             return;
@@ -90,7 +94,7 @@ void BM_ListToPdf(benchmark::State &state)
     for (auto _ : state) {
         TplPrev doc;
         doc.setPrinter(&printer);
-        const attendeelist::Result r = attendeelist::draw(1, doc, printer.deviceValues());
+        const attendeelist::Result r = attendeelist::draw(storedList(), doc, printer.deviceValues());
         QString error;
         if (!r.ok() || !doc.savePdf(path, &error)) {
             state.SkipWithError(qPrintable(r.ok() ? error : r.message));

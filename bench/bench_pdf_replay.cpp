@@ -198,7 +198,7 @@ const TplPrev &chart()
     if (!made) {
         static TplSetPrinter printer;
         printer.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 600));
-        DrawChart(bench::fullChartInputs(), doc, printer);
+        DrawChart(bench::storedChart(1), bench::fullChartExtras(), doc, printer);
         made = true;
     }
     return doc;

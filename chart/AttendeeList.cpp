@@ -1,11 +1,13 @@
 #include "chart/AttendeeList.h"
 
-#include "store/Records.h"
 #include "print/TplPrev.h"
-#include "store/DbError.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 namespace attendeelist {
 
@@ -45,12 +47,7 @@ void drawLine(TplPrev &doc, int y, const rec::AttendeeWithTable &a)
     doc.TextInRectLeft(1550, 1950, y, bottom, a.kata2);
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
+QString errorText(const std::exception &e) { return QString::fromLocal8Bit(e.what()); }
 
 } // namespace
 
@@ -69,19 +66,32 @@ QString title(int kanriNo, const QString &kanriNm)
     return QStringLiteral("[") + QString::number(kanriNo) + QStringLiteral("] ") + kanriNm;
 }
 
-Result draw(int kanriNo, TplPrev &doc, const DeviceValues &dv)
+QList<rec::AttendeeWithTable> bySeat(const rec::ReceptionSnapshot &s)
+{
+    QHash<std::pair<int, int>, QString> names;
+    for (const rec::TableName &n : s.tableNames)
+        names.insert({n.tblRow, n.tblCol}, n.tblNm);
+    QList<rec::AttendeeWithTable> list;
+    list.reserve(s.attendees.size());
+    for (const rec::Attendee &a : s.attendees) {
+        rec::AttendeeWithTable w;
+        static_cast<rec::Attendee &>(w) = a;
+        w.tblNm = names.value({a.tblRow, a.tblCol});
+        list.append(w);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const rec::Attendee &x, const rec::Attendee &y) {
+        return std::tie(x.tblRow, x.tblCol, x.tblRl, x.sortNo) < std::tie(y.tblRow, y.tblCol, y.tblRl, y.sortNo);
+    });
+    return list;
+}
+
+Result draw(const rec::ReceptionSnapshot &s, TplPrev &doc, const DeviceValues &dv)
 {
     if (dv[1] <= 0 || dv[3] <= 0)
         return {Status::Stopped, msg::noPaper()};
 
-    QString heading;
-    QList<rec::AttendeeWithTable> list;
-    try {
-        heading = title(kanriNo, rec::receptionName(kanriNo).value_or(QString()));
-        list = rec::loadAttendeesBySeat(kanriNo);
-    } catch (const std::exception &e) {
-        return {Status::Failed, errorText(e)};
-    }
+    const QString heading = title(s.reception.kanriNo, s.reception.kanriNm);
+    const QList<rec::AttendeeWithTable> list = bySeat(s);
     if (list.isEmpty())
         return {Status::NoAttendees, msg::noAttendees()};
 

@@ -1,8 +1,10 @@
 #pragma once
 // The attendee list run: every attendee of one reception, one line each in
 // seat order, laid out page by page into the preview document. Widget-free,
-// so the list form and kivora-tool draw the same pages.
+// so the list form and kivora-tool draw the same pages; it draws a reception
+// held in memory and never reads the database.
 #include "print/TplSetPrinter.h"
+#include "store/Snapshot.h"
 
 #include <QString>
 
@@ -28,17 +30,20 @@ bool needsNewPage(int y, const DeviceValues &dv);
 // "[" + number + "] " + KANRINM.
 QString title(int kanriNo, const QString &kanriNm);
 
+// The attendees of `s` with the names of their table slots, by tier, table,
+// side and seat (unseated first); attendee-number order where those are equal.
+QList<rec::AttendeeWithTable> bySeat(const rec::ReceptionSnapshot &s);
+
 enum class Status {
     Done,        // the document is finished (EndDoc ran)
-    NoAttendees, // the reception has no attendee (or no longer exists); nothing drawn
+    NoAttendees, // the reception has no attendee; nothing drawn
     Stopped,     // the printer gives no paper geometry; nothing drawn
-    Failed,      // reading failed before the document began; nothing drawn
     Interrupted  // drawing failed part way: EndDoc ran and the pages so far remain
 };
 
 struct Result
 {
-    Status status = Status::Failed;
+    Status status = Status::Stopped;
     QString message; // Japanese text for the box or stderr; empty when Done
     bool ok() const { return status == Status::Done; }
     // The document holds pages worth showing.
@@ -50,9 +55,9 @@ inline QString noAttendees() { return QStringLiteral("出席者が登録され�
 inline QString noPaper() { return QStringLiteral("プリンタの用紙情報を取得できません。\r\n印刷できません。"); }
 } // namespace msg
 
-// Reads reception n through the shared connection and builds the list in
-// `doc` (BeginDoc .. EndDoc), breaking pages by `dv`. The document's paper
-// comes from doc's own printer settings. Never throws.
-Result draw(int kanriNo, TplPrev &doc, const DeviceValues &dv);
+// Builds the list of reception `s` in `doc` (BeginDoc .. EndDoc), breaking
+// pages by `dv`. The document's paper comes from doc's own printer settings.
+// Never throws.
+Result draw(const rec::ReceptionSnapshot &s, TplPrev &doc, const DeviceValues &dv);
 
 } // namespace attendeelist

@@ -7,12 +7,12 @@
 
 namespace chart {
 
-Grid makeGrid(const Frame &f, int sekiRow, int tblsz, int maxSide)
+Grid makeGrid(const PageFrame &f, int sekiRow, int tblsz, int maxSide)
 {
     Grid g;
-    g.tierH = truncd(double(f.paperH - TierTop - f.marginB - TierBottomGap) / sekiRow);
-    g.sideMargin = truncd(double(f.paperW - 94) / 5 + 0.5) / 2;
-    g.colUnit = truncd(double(f.paperW - 94 - 2 * g.sideMargin) / 20);
+    g.tierH = truncd(double(f.PaperH - TierTop - f.MarginB - TierBottomGap) / sekiRow);
+    g.sideMargin = truncd(double(f.PaperW - 94) / 5 + 0.5) / 2;
+    g.colUnit = truncd(double(f.PaperW - 94 - 2 * g.sideMargin) / 20);
     g.tableSize = sat(qint64(tblsz) * 10);
     g.band = truncd(g.tierH * 0.88);
     g.pitch = truncd(double(g.band) / std::max(1, maxSide));
@@ -40,7 +40,7 @@ int tableNameBaseHeight(int sampleBytes)
     return 24;
 }
 
-int nameSpace(const std::array<TierCentres, MaxTiers> &tiers, int sekiRow, const Frame &f, int tableSize)
+int nameSpace(const std::array<TierCentres, MaxTiers> &tiers, int sekiRow, const PageFrame &f, int tableSize)
 {
     int space = 99999;
     const int rows = std::clamp(sekiRow, 0, MaxTiers);
@@ -49,7 +49,7 @@ int nameSpace(const std::array<TierCentres, MaxTiers> &tiers, int sekiRow, const
         const int n = std::clamp(tier.count, 0, MaxTables);
         if (n == 1) {
             // A lone table: half the paper beside it, even when not positive.
-            const qint64 d = (qint64(f.paperW) - tableSize) / 2;
+            const qint64 d = (qint64(f.PaperW) - tableSize) / 2;
             if (d < space)
                 space = int(std::max<qint64>(d, INT_MIN + 20));
             continue;
@@ -60,11 +60,11 @@ int nameSpace(const std::array<TierCentres, MaxTiers> &tiers, int sekiRow, const
             if (d > 0 && d < space)
                 space = int(d);
         };
-        consider(qint64(tier.x[0]) - f.offX - tableSize / 2);
+        consider(qint64(tier.x[0]) - f.OffX - tableSize / 2);
         for (int k = 1; k <= n - 1; ++k) {
             qint64 d = (qint64(tier.x[k]) - tier.x[k - 1] - tableSize) / 2;
             if (k == n - 1)
-                d = std::min(d, qint64(f.printR) - tier.x[n - 1] - tableSize / 2);
+                d = std::min(d, qint64(f.PrintR) - tier.x[n - 1] - tableSize / 2);
             consider(d);
         }
     }
@@ -173,9 +173,9 @@ Head makeHead(int paperW, const NameFonts &nf, int hinasz)
     return h;
 }
 
-int titleX(const Frame &f) { return f.offX > 100 ? f.offX + 5 : 100; }
-int titleY(const Frame &f) { return f.offY > 75 ? f.offY + 5 : 75; }
-int dateRight(const Frame &f) { return f.paperW - f.printW >= 100 ? f.printW - 5 : f.paperW - 100; }
+int titleX(const PageFrame &f) { return f.OffX > 100 ? f.OffX + 5 : 100; }
+int titleY(const PageFrame &f) { return f.OffY > 75 ? f.OffY + 5 : 75; }
+int dateRight(const PageFrame &f) { return f.PaperW - f.PrintW >= 100 ? f.PrintW - 5 : f.PaperW - 100; }
 
 int titleFontHeight(int nameFont, int ensz) { return sat(qint64(truncd(nameFont * 1.17)) + ensz); }
 int venueFontHeight(int nameFont, int sikisz) { return sat(qint64(truncd(nameFont * 0.85)) + sikisz); }

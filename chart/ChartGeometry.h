@@ -3,6 +3,9 @@
 // Trunc cuts toward zero; C++ integer division already cuts toward zero, so
 // "a div b" is a / b. Products and quotients with real factors are computed in
 // double and then cut.
+#include "print/TplPrev.h"
+#include "store/Records.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
@@ -30,13 +33,6 @@ inline int truncd(double v)
 // stored value (a position, a text measured enormous) can overflow it.
 inline int sat(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }
 
-// The page frame values the chart uses (see TplPrev's PageFrame for the source).
-struct Frame
-{
-    int paperW = 0, paperH = 0, printW = 0, printH = 0;
-    int marginB = 0, offX = 0, offY = 0, printR = 0;
-};
-
 // Fixed layout values of the tier area.
 constexpr int TierTop = 380;      // top of the tier area
 constexpr int TierBottomGap = 55; // kept free above the unprintable bottom strip
@@ -44,8 +40,8 @@ constexpr int LongTop = 430;      // top of long tables and of their first atten
 constexpr int LongGap = 50;       // below long tables; extra space per attendee at long tables
 constexpr int BlockGap = 20;      // between a name block and its table
 
-constexpr int MaxTiers = 5;
-constexpr int MaxTables = 5;
+using rec::MaxTables;
+using rec::MaxTiers;
 
 // The grid of the guest-table area.
 struct Grid
@@ -59,7 +55,7 @@ struct Grid
 };
 
 // sekiRow must be 1..5 (the caller refuses other values before drawing).
-Grid makeGrid(const Frame &f, int sekiRow, int tblsz, int maxSide);
+Grid makeGrid(const PageFrame &f, int sekiRow, int tblsz, int maxSide);
 
 int tableCentreX(int tblpos, const Grid &g, int alltpos);
 int tableCentreY(int tier, const Grid &g);
@@ -76,7 +72,7 @@ struct TierCentres
 };
 
 // Narrowest room for a name block, already reduced by 20.
-int nameSpace(const std::array<TierCentres, MaxTiers> &tiers, int sekiRow, const Frame &f, int tableSize);
+int nameSpace(const std::array<TierCentres, MaxTiers> &tiers, int sekiRow, const PageFrame &f, int tableSize);
 
 struct NameFonts
 {
@@ -139,9 +135,9 @@ constexpr int HeadBandBottom = 340;
 Head makeHead(int paperW, const NameFonts &nf, int hinasz);
 
 // Top-left corner of the title block; right edge and top of the date and venue lines.
-int titleX(const Frame &f);
-int titleY(const Frame &f);
-int dateRight(const Frame &f);
+int titleX(const PageFrame &f);
+int titleY(const PageFrame &f);
+int dateRight(const PageFrame &f);
 
 int titleFontHeight(int nameFont, int ensz);
 int venueFontHeight(int nameFont, int sikisz);

@@ -13,7 +13,9 @@ namespace chart {
 
 namespace {
 
-constexpr int Slots = 5; // tiers, and tables per tier
+// Tiers, and tables per tier: one bound serves both.
+static_assert(rec::MaxTiers == rec::MaxTables);
+constexpr int Slots = rec::MaxTables;
 constexpr int FirstCell = 1;
 constexpr int LastCell = 19; // a table covers its cell and the next of 20
 
@@ -95,13 +97,9 @@ QList<MisplacedGuest> misplacedGuests(const rec::Reception &r, const QList<rec::
     return out;
 }
 
-QList<MisplacedGuest> misplacedGuests(int kanriNo)
+QList<MisplacedGuest> misplacedGuests(const rec::ReceptionSnapshot &s)
 {
-    const std::optional<rec::Reception> r = rec::loadReception(kanriNo);
-    if (!r)
-        return {};
-    return misplacedGuests(*r, rec::loadAttendees(kanriNo), rec::loadTableNames(kanriNo),
-                           rec::loadTablePositions(kanriNo));
+    return misplacedGuests(s.reception, s.attendees, s.tableNames, s.positions);
 }
 
 QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int maxNames)

@@ -2,9 +2,9 @@
 // Which guests a chart cannot place: seated outside the reception's layout,
 // at a table without a stored position, or at tables whose positions
 // overlap; and whether the names come out too small to read. Plain
-// functions over the stored records, so the print form and kivora-tool say
-// the same before anything is printed.
-#include "store/Records.h"
+// functions over a reception held in memory, so the print form and
+// kivora-tool say the same before anything is printed.
+#include "store/Snapshot.h"
 
 #include <QList>
 #include <QString>
@@ -32,8 +32,8 @@ struct MisplacedGuest
 QList<MisplacedGuest> misplacedGuests(const rec::Reception &r, const QList<rec::Attendee> &attendees,
                                       const QList<rec::TableName> &names,
                                       const QList<rec::TablePosition> &positions);
-// The same from the records of reception n (shared connection).
-QList<MisplacedGuest> misplacedGuests(int kanriNo);
+// The same for a whole reception.
+QList<MisplacedGuest> misplacedGuests(const rec::ReceptionSnapshot &s);
 
 // What the chart leaves out, for the user: "次の出席者は印刷されません：",
 // then per table (and reason) a line naming it and the reason and a line of

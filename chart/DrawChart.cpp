@@ -3,11 +3,9 @@
 #include "chart/ChartGeometry.h"
 #include "print/Picture.h"
 #include "print/Prompter.h"
-#include "store/Records.h"
 #include "base/TextRules.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
-#include "store/DbError.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -31,19 +29,7 @@ struct TTblRec
     QString name;
 };
 
-struct Person
-{
-    QString kata1, kata2, name, keisho;
-};
-
-struct HeadTable
-{
-    bool present = false;
-    QString groom, bride;
-    std::array<Person, 4> extra;
-};
-
-// Everything the page needs, read before the document begins.
+// Everything the page needs, worked out before the document begins.
 struct ChartData
 {
     QString sinroSei, sinpuSei, enTitle, hdate;
@@ -55,9 +41,7 @@ struct ChartData
     int tblPtn = 0;
     QString tblPath;
     QString bkPath; // empty: no background
-    int layout = 0;
-    int pict = 0;
-    QString endStr;
+    rec::PrintOptions opt; // within their ranges and radio items
     TTblRec tbl[MaxTiers][MaxTables];
     // Stored positions of each tier in table order; a table number outside
     // 1..5 is left out.
@@ -68,11 +52,13 @@ struct ChartData
     QString tableNameSample = QStringLiteral(" ");
     QString nameSample;
     QString keishoSample;
-    HeadTable head;
+    const rec::HeadTable *head = nullptr; // the reception's, when it has one
     QList<chart::MisplacedGuest> misplaced;
 };
 
-bool inSlotRange(int v) { return v >= 1 && v <= 5; }
+// A tier or table number within the 5 x 5 array.
+static_assert(MaxTiers == MaxTables);
+bool inSlotRange(int v) { return v >= 1 && v <= MaxTables; }
 
 // A picture path names a file unless it is blank, missing or a folder. A
 // FIFO or a device counts as given, so that the picture reader refuses it
@@ -88,6 +74,26 @@ bool fileExists(const QString &path)
 // A radio group clamps an item index to its items.
 int itemIndex(int v) { return v >= 1 ? 1 : 0; }
 
+int clampTo(int v, chartrange::Range range) { return std::clamp(v, range.min, range.max); }
+
+// The options held to their track bars' ranges and radio items, whoever
+// stored or set them.
+rec::PrintOptions withinRanges(rec::PrintOptions o)
+{
+    using namespace chartrange;
+    o.opt1 = itemIndex(o.opt1);
+    o.opt2 = itemIndex(o.opt2);
+    o.keisz = o.keisz != 0 ? 1 : 0;
+    for (int *v : {&o.ensz, &o.hinasz, &o.sekisz, &o.katasz})
+        *v = clampTo(*v, Size);
+    for (int *v : {&o.lpos, &o.rpos, &o.alltpos})
+        *v = clampTo(*v, Offset);
+    o.tblsz = clampTo(o.tblsz, TableSize);
+    o.tblfsz = clampTo(o.tblfsz, FontAdjust);
+    o.sikisz = clampTo(o.sikisz, FontAdjust);
+    return o;
+}
+
 class Stop
 {
 public:
@@ -95,14 +101,10 @@ public:
     QString message;
 };
 
-// Reading (steps 3 to 7, and the head table): all before BeginDoc.
-void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
+// What the page needs from the reception, all before BeginDoc.
+void prepare(const rec::ReceptionSnapshot &s, ChartData &d)
 {
-    const std::optional<rec::Reception> stored = rec::loadReception(in.kanriNo);
-    if (!stored)
-        throw Stop{ChartStatus::NoReception, chartmsg::noReception()};
-    const rec::Reception &r = *stored;
-
+    const rec::Reception &r = s.reception;
     d.sinroSei = r.sinroSei;
     d.sinpuSei = r.sinpuSei;
     d.enTitle = r.enTitle;
@@ -114,15 +116,7 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
     d.dateOut = r.dateOut != 0;
     d.tblPtn = r.tblPtn;
     d.tblPath = r.tblPath;
-    d.layout = itemIndex(r.print.opt1);
-    d.pict = itemIndex(r.print.opt2);
-    d.endStr = r.print.endStr;
-    if (wb) {
-        wb->valid = true;
-        wb->opt1 = d.layout;
-        wb->opt2 = d.pict;
-        wb->endStr = d.endStr;
-    }
+    d.opt = withinRanges(r.print);
     if (d.sekiRow < 1 || d.sekiRow > MaxTiers)
         throw Stop{ChartStatus::Stopped,
                    QStringLiteral("席の段数が正しくありません（%1）。\r\n披露宴登録で段数（１～５）を確認してください。")
@@ -136,7 +130,7 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
 
     // Attendees: in attendee-number order, which also decides the samples
     // below when two texts measure the same.
-    const QList<rec::Attendee> attendees = rec::loadAttendees(in.kanriNo);
+    const QList<rec::Attendee> &attendees = s.attendees;
     for (const rec::Attendee &a : attendees) {
         // A side other than 0 or 1 is never drawn, so it must not size the chart.
         if (!inSlotRange(a.tblRow) || !inSlotRange(a.tblCol) || (a.tblRl != 0 && a.tblRl != 1))
@@ -145,8 +139,8 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
     }
     for (auto &tier : d.seated) {
         for (auto &table : tier) {
-            for (int s = 0; s <= 1; ++s) {
-                QList<rec::Attendee> &side = table[size_t(s)];
+            for (int rl = 0; rl <= 1; ++rl) {
+                QList<rec::Attendee> &side = table[size_t(rl)];
                 std::stable_sort(side.begin(), side.end(),
                                  [](const rec::Attendee &x, const rec::Attendee &y) { return x.sortNo < y.sortNo; });
                 d.maxSide = std::max(d.maxSide, int(side.size()));
@@ -162,8 +156,7 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
 
     // Table names.
     int sampleBytes = text::sjisLength(d.tableNameSample);
-    const QList<rec::TableName> names = rec::loadTableNames(in.kanriNo);
-    for (const rec::TableName &n : names) {
+    for (const rec::TableName &n : s.tableNames) {
         if (!inSlotRange(n.tblRow) || !inSlotRange(n.tblCol))
             continue;
         d.tbl[n.tblRow - 1][n.tblCol - 1].name = n.tblNm;
@@ -177,12 +170,15 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
     // Table positions. A table covers cells p and p + 1 of the 20, so only
     // 1..19 is a position; any other stored value counts as none (and its
     // guests are reported as not printed), never as a place off the page.
-    const QList<rec::TablePosition> positions = rec::loadTablePositions(in.kanriNo);
-    for (const rec::TablePosition &p : positions) {
+    for (const rec::TablePosition &p : s.positions) {
         if (inSlotRange(p.tblRow) && inSlotRange(p.tblCol) && p.tblPos >= 1 && p.tblPos <= 19)
             d.positions[p.tblRow - 1].append(p);
     }
-    d.misplaced = chart::misplacedGuests(r, attendees, names, positions);
+    // In table order also when the reception was put together in memory.
+    for (QList<rec::TablePosition> &tier : d.positions)
+        std::stable_sort(tier.begin(), tier.end(),
+                         [](const rec::TablePosition &a, const rec::TablePosition &b) { return a.tblCol < b.tblCol; });
+    d.misplaced = chart::misplacedGuests(s);
 
     // Name and honorific samples; only the order of widths matters here.
     QFont screen(d.font.isEmpty() ? TplPrev::DefaultFace : d.font);
@@ -217,27 +213,15 @@ void readReception(const ChartInputs &in, ChartData &d, ChartWriteBack *wb)
     d.nameSample = widestName + widestKeisho;
     d.keishoSample = widestKeisho;
 
-    // Head table.
-    if (const std::optional<rec::HeadTable> h = rec::loadHeadTable(in.kanriNo)) {
-        d.head.present = true;
-        d.head.groom = h->sinroNm;
-        d.head.bride = h->sinpuNm;
-        for (int n = 0; n < 4; ++n) {
-            const rec::HeadPerson &from = h->persons[size_t(n)];
-            Person &p = d.head.extra[size_t(n)];
-            p.kata1 = from.kata1;
-            p.kata2 = from.kata2;
-            p.name = from.name;
-            p.keisho = from.keisho;
-        }
-    }
+    if (s.headTable)
+        d.head = &*s.headTable;
 }
 
 class Painter
 {
 public:
-    Painter(const ChartInputs &in, const ChartData &d, const Frame &f, TplPrev &doc)
-        : in(in), d(d), f(f), doc(doc)
+    Painter(const ChartExtras &extras, const ChartData &d, const PageFrame &f, TplPrev &doc)
+        : extras(extras), o(d.opt), d(d), f(f), doc(doc)
     {
     }
 
@@ -259,30 +243,30 @@ private:
     {
         if (d.bkPath.isEmpty())
             return;
-        if (d.pict == 1)
-            doc.DrawPicture(0, f.paperW, 0, f.paperH, true, d.bkPath);
+        if (o.opt2 == 1)
+            doc.DrawPicture(0, f.PaperW, 0, f.PaperH, true, d.bkPath);
         else
-            doc.DrawPicture(f.offX, f.offX + f.printW, f.offY, f.offY + f.printH, true, d.bkPath);
+            doc.DrawPicture(f.OffX, f.OffX + f.PrintW, f.OffY, f.OffY + f.PrintH, true, d.bkPath);
     }
 
     NameFonts guestTables()
     {
-        const Grid g = makeGrid(f, d.sekiRow, in.tblsz, d.maxSide);
+        const Grid g = makeGrid(f, d.sekiRow, o.tblsz, d.maxSide);
         TTblRec tbl[MaxTiers][MaxTables];
         std::copy(&d.tbl[0][0], &d.tbl[0][0] + MaxTiers * MaxTables, &tbl[0][0]);
 
         // A. Tables.
-        doc.SetFontHeight(tableNameBaseHeight(text::sjisLength(d.tableNameSample)) + in.tblfsz);
+        doc.SetFontHeight(tableNameBaseHeight(text::sjisLength(d.tableNameSample)) + o.tblfsz);
         const int h = g.tableSize / 2;
         for (int t = 1; t <= d.sekiRow; ++t) {
             if (d.tablesPerTier[t - 1] <= 0)
                 continue;
             for (const rec::TablePosition &p : d.positions[t - 1]) {
                 const int c = p.tblCol;
-                const int x = tableCentreX(p.tblPos, g, in.alltpos);
+                const int x = tableCentreX(p.tblPos, g, o.alltpos);
                 const int y = tableCentreY(t, g);
                 if (d.longTables)
-                    doc.DrawRect(x - h, x + h, LongTop, f.paperH - f.marginB - LongGap);
+                    doc.DrawRect(x - h, x + h, LongTop, f.PaperH - f.MarginB - LongGap);
                 else if (d.tblPtn == 0)
                     doc.DrawCircle(x, y, g.tableSize);
                 else if (d.tblPtn == 1)
@@ -311,7 +295,7 @@ private:
                 doc.SetFontHeight(height);
                 return doc.TextWidth(d.nameSample);
             },
-            in.sekisz, in.katasz);
+            o.sekisz, o.katasz);
 
         // D. Attendees.
         doc.SetFontHeight(nf.nameFont);
@@ -325,8 +309,8 @@ private:
                     if (k <= 0)
                         continue; // nobody to draw
                     guestNameFont = nf.nameFont;
-                    const Span span = nameBlock(s, slot.x, nameW, g.tableSize, in.lpos, in.rpos);
-                    int y = firstTop(d.longTables, d.layout, t, k, g);
+                    const Span span = nameBlock(s, slot.x, nameW, g.tableSize, o.lpos, o.rpos);
+                    int y = firstTop(d.longTables, o.opt1, t, k, g);
                     for (const rec::Attendee &a : d.seated[t - 1][c - 1][size_t(s)]) {
                         const Block b = attendeeBlock(y, nf);
                         doc.SetFontHeight(nf.titleFont);
@@ -334,11 +318,11 @@ private:
                         doc.TextInRectLeft(span.x1, span.x2, b.title2Top, b.title2Bottom, a.kata2);
                         doc.SetFontHeight(nf.nameFont);
                         doc.TextInRectLeft(span.x1, span.x2, b.nameTop, b.nameBottom, a.name);
-                        const Honorific hon = honorific(span.x1, nameW, keishoW, nf.nameFont, in.kei, a.keisho);
+                        const Honorific hon = honorific(span.x1, nameW, keishoW, nf.nameFont, o.keisz != 0, a.keisho);
                         if (hon.height != nf.nameFont)
                             doc.SetFontHeight(hon.height);
                         doc.TextLeftTop(hon.x, b.nameTop + hon.dy, a.keisho);
-                        y = nextTop(y, d.longTables, d.layout, nf, g);
+                        y = nextTop(y, d.longTables, o.opt1, nf, g);
                     }
                 }
             }
@@ -352,7 +336,7 @@ private:
         const int x0 = titleX(f);
         const int y0 = titleY(f);
         const QString ie = QStringLiteral("家");
-        doc.SetFontHeight(titleFontHeight(nf.nameFont, in.ensz));
+        doc.SetFontHeight(titleFontHeight(nf.nameFont, o.ensz));
         const int hgt = doc.TextHeight(d.sinroSei);
         const int wf = std::max(doc.TextWidth(d.sinroSei), doc.TextWidth(d.sinpuSei));
         doc.TextLeftTop(x0, y0, d.sinroSei);
@@ -368,7 +352,7 @@ private:
         // B. Date and venue lines.
         const int xr = dateRight(f);
         int y = titleY(f);
-        doc.SetFontHeight(venueFontHeight(nf.nameFont, in.sikisz));
+        doc.SetFontHeight(venueFontHeight(nf.nameFont, o.sikisz));
         if (!d.dateOut) {
             const QString s = chartDate(d.hdate);
             if (!s.isEmpty()) {
@@ -376,44 +360,44 @@ private:
                 y = sat(qint64(y) + doc.TextHeight(s) + 5);
             }
         }
-        if (!text::isBlank(in.sikijo1)) {
-            doc.TextRightTop(xr, y, in.sikijo1);
-            y = sat(qint64(y) + doc.TextHeight(in.sikijo1) + 5);
+        if (!text::isBlank(o.sikijo1)) {
+            doc.TextRightTop(xr, y, o.sikijo1);
+            y = sat(qint64(y) + doc.TextHeight(o.sikijo1) + 5);
         }
-        if (!text::isBlank(in.sikijo2))
-            doc.TextRightTop(xr, y, in.sikijo2);
+        if (!text::isBlank(o.sikijo2))
+            doc.TextRightTop(xr, y, o.sikijo2);
     }
 
     void headTable(const NameFonts &nf)
     {
-        const Head hd = makeHead(f.paperW, nf, in.hinasz);
-        if (!text::isBlank(in.takasago)) {
+        const Head hd = makeHead(f.PaperW, nf, o.hinasz);
+        if (!text::isBlank(extras.takasago)) {
             doc.SetFontHeight(captionFontHeight(nf.nameFont));
-            doc.TextInRectMiddle(hd.headL, hd.headR, HeadBandTop, HeadBandBottom, in.takasago);
+            doc.TextInRectMiddle(hd.headL, hd.headR, HeadBandTop, HeadBandBottom, extras.takasago);
         }
-        if (d.head.present) {
-            const Person &p1 = d.head.extra[0];
-            const Person &p4 = d.head.extra[3];
+        if (d.head) {
+            const rec::HeadPerson &p1 = d.head->persons[0];
+            const rec::HeadPerson &p4 = d.head->persons[3];
             if (!text::isBlank(p1.name + p1.kata1 + p1.kata2) || !text::isBlank(p4.name + p4.kata1 + p4.kata2))
                 doc.DrawRect(hd.headL, hd.headR, HeadBandTop, HeadBandBottom);
             else
                 doc.DrawRect(hd.headL + hd.extraW, hd.headR - hd.extraW, HeadBandTop, HeadBandBottom);
             extraPerson(hd, 1, 0);
             extraPerson(hd, 2, 1);
-            couple(hd, d.head.groom, QStringLiteral("新郎"), 2);
-            couple(hd, d.head.bride, QStringLiteral("新婦"), 3);
+            couple(hd, d.head->sinroNm, QStringLiteral("新郎"), 2);
+            couple(hd, d.head->sinpuNm, QStringLiteral("新婦"), 3);
             extraPerson(hd, 3, 4);
             extraPerson(hd, 4, 5);
         }
 
         // D. End text.
         doc.SetFontHeight(endTextFontHeight(hd.headName));
-        doc.TextRightBottom(f.offX + f.printW - 5, f.paperH - f.marginB - 5, d.endStr);
+        doc.TextRightBottom(f.OffX + f.PrintW - 5, f.PaperH - f.MarginB - 5, o.endStr);
     }
 
     void extraPerson(const Head &hd, int n, int col)
     {
-        const Person &p = d.head.extra[n - 1];
+        const rec::HeadPerson &p = d.head->persons[size_t(n - 1)];
         const QString label = text::isBlank(p.keisho) ? p.name : p.name + QLatin1Char(' ') + p.keisho;
         doc.SetFontHeight(hd.headName);
         // Person 1 is centred by the name alone, so the honorific reaches to the right.
@@ -433,7 +417,7 @@ private:
         const int w = doc.TextWidth(name);
         const int x = sat(hd.colX[col] + (qint64(hd.colW[col]) - w) / 2);
         doc.SetFontHeight(hd.headTitle);
-        if (!in.ssPrint)
+        if (!extras.ssPrint)
             doc.TextLeftTop(x, hd.title2Y(), role);
         doc.SetFontHeight(hd.headName);
         doc.SetFontStyle(fsBold);
@@ -441,125 +425,68 @@ private:
         doc.SetFontStyle(0);
     }
 
-    const ChartInputs &in;
+    const ChartExtras &extras;
+    const rec::PrintOptions &o;
     const ChartData &d;
-    const Frame &f;
+    const PageFrame &f;
     TplPrev &doc;
 };
-
-Frame toFrame(const PageFrame &p)
-{
-    Frame f;
-    f.paperW = p.PaperW;
-    f.paperH = p.PaperH;
-    f.printW = p.PrintW;
-    f.printH = p.PrintH;
-    f.marginB = p.MarginB;
-    f.offX = p.OffX;
-    f.offY = p.OffY;
-    f.printR = p.PrintR;
-    return f;
-}
 
 QString exceptionText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 } // namespace
 
-namespace {
-int clampTo(int v, chartrange::Range range) { return std::clamp(v, range.min, range.max); }
-
-// The sizes and offsets held to their track bars' ranges, whoever filled them.
-ChartInputs withinRanges(ChartInputs in)
+rec::PrintOptions shownPrintOptions(const rec::PrintOptions &stored)
 {
-    using namespace chartrange;
-    for (int *v : {&in.ensz, &in.hinasz, &in.sekisz, &in.katasz})
-        *v = clampTo(*v, Size);
-    for (int *v : {&in.lpos, &in.rpos, &in.alltpos})
-        *v = clampTo(*v, Offset);
-    in.tblsz = clampTo(in.tblsz, TableSize);
-    in.tblfsz = clampTo(in.tblfsz, FontAdjust);
-    in.sikisz = clampTo(in.sikisz, FontAdjust);
-    return in;
-}
-} // namespace
-
-ChartInputs chartInputsFor(const rec::Reception &r)
-{
-    using namespace chartrange;
-    const rec::PrintOptions &o = r.print;
-    ChartInputs in;
-    in.kanriNo = r.kanriNo;
-    in.sikijo1 = text::trimRight(o.sikijo1);
-    in.sikijo2 = text::trimRight(o.sikijo2);
-    in.takasago = defaultTakasago();
-    in.endStr = text::trimRight(o.endStr);
-    // Read as the run reads them (1 and above is the second item).
-    in.layout = std::clamp(o.opt1, 0, 1);
-    in.pict = std::clamp(o.opt2, 0, 1);
-    in.kei = o.keisz != 0;
-    in.ssPrint = false;
-    in.ensz = clampTo(o.ensz, Size);
-    in.hinasz = clampTo(o.hinasz, Size);
-    in.sekisz = clampTo(o.sekisz, Size);
-    in.katasz = clampTo(o.katasz, Size);
-    in.lpos = clampTo(o.lpos, Offset);
-    in.rpos = clampTo(o.rpos, Offset);
-    in.alltpos = clampTo(o.alltpos, Offset);
-    in.tblsz = clampTo(o.tblsz, TableSize);
-    in.tblfsz = clampTo(o.tblfsz, FontAdjust);
-    in.sikisz = clampTo(o.sikisz, FontAdjust);
-    return in;
+    rec::PrintOptions o = withinRanges(stored);
+    o.sikijo1 = text::trimRight(o.sikijo1);
+    o.sikijo2 = text::trimRight(o.sikijo2);
+    o.endStr = text::trimRight(o.endStr);
+    return o;
 }
 
-ChartResult DrawChart(const ChartInputs &given, TplPrev &doc, TplSetPrinter &printer, ChartWriteBack *wb)
+QString loadChartPrinter(TplSetPrinter &printer, int kanriNo, const QString &dataFolder)
 {
-    const ChartInputs in = withinRanges(given);
-    if (wb)
-        *wb = ChartWriteBack{};
-    installFontSubstitutes();
-
-    // 1, 2. Printer settings and page frame. A missing file leaves the
-    // defaults as they are; one that is there but unusable is said.
-    QStringList warnings;
-    const QString settings = rec::printerSettingsPath(in.kanriNo, in.dataFolder);
+    const QString settings = rec::printerSettingsPath(kanriNo, dataFolder);
     QString why;
     if (printer.loadSettingsFile(settings, &why) == TplSetPrinter::Load::Unusable)
-        warnings << TplSetPrinter::unusableSettingsMessage(settings, why);
-    const PageFrame pf = computePageFrame(printer);
-    if (printer.GetDeviceValue(1) <= 0 || printer.GetDeviceValue(2) <= 0 || !pf.valid())
-        return {ChartStatus::Stopped,
-                QStringLiteral("プリンタの情報が取得できません。\r\nプリンタの設定を確認してください。"), warnings};
-    const Frame f = toFrame(pf);
+        return TplSetPrinter::unusableSettingsMessage(settings, why);
+    return QString();
+}
 
-    // 3..7. Reading, all before the document begins.
+ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, TplPrev &doc, TplSetPrinter &printer)
+{
+    installFontSubstitutes();
+
+    const PageFrame f = computePageFrame(printer);
+    if (printer.GetDeviceValue(1) <= 0 || printer.GetDeviceValue(2) <= 0 || !f.valid())
+        return {ChartStatus::Stopped,
+                QStringLiteral("プリンタの情報が取得できません。\r\nプリンタの設定を確認してください。")};
+
     ChartData data;
     try {
-        readReception(in, data, wb);
-    } catch (const Stop &s) {
-        return {s.status, s.message, warnings};
-    } catch (const DbError &e) {
-        return {ChartStatus::Failed, e.message(), warnings};
+        prepare(s, data);
+    } catch (const Stop &stop) {
+        return {stop.status, stop.message};
     } catch (const std::exception &e) {
-        return {ChartStatus::Failed, exceptionText(e), warnings};
+        return {ChartStatus::Failed, exceptionText(e)};
     }
 
-    // 8..13. The page; EndDoc runs however the drawing ends.
+    // The page; EndDoc runs however the drawing ends.
     // The document takes paper and frame from the same printer settings.
     doc.setPrinter(&printer);
     doc.setPageFrame(std::nullopt);
     doc.BeginDoc();
-    ChartResult result{ChartStatus::Done, QString(), warnings};
+    ChartResult result{ChartStatus::Done, QString()};
     result.misplaced = data.misplaced;
     try {
-        Painter painter(in, data, f, doc);
+        Painter painter(x, data, f, doc);
         painter.run();
         result.nameFont = painter.guestNameFont;
-    } catch (const DbError &e) {
-        result = {ChartStatus::Failed, e.message(), warnings};
     } catch (const PictureError &e) {
-        result = {ChartStatus::Failed, e.message(), warnings};
+        result = {ChartStatus::Failed, e.message()};
     } catch (const std::exception &e) {
-        result = {ChartStatus::Failed, exceptionText(e), warnings};
+        result = {ChartStatus::Failed, exceptionText(e)};
     }
     doc.EndDoc();
     return result;
@@ -571,26 +498,18 @@ QString chartPdfName(const QString &kanriNm)
     return (name.isEmpty() ? QString() : name + QLatin1Char('_')) + QStringLiteral("席次表.pdf");
 }
 
-ChartResult PrintChart(const ChartInputs &in, TplPrev &doc, TplSetPrinter &printer, ChartWriteBack *wb)
+ChartResult PrintChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, TplPrev &doc, TplSetPrinter &printer)
 {
-    const ChartResult r = DrawChart(in, doc, printer, wb);
+    const ChartResult r = DrawChart(s, x, doc, printer);
     switch (r.status) {
-    case ChartStatus::Done: {
+    case ChartStatus::Done:
         // Nobody is left off a chart without a word.
         if (const QString left = r.notPrinted(40);
             !left.isEmpty() && !prompter().question(left + QStringLiteral("\r\n\r\nこのまま印刷しますか？")))
             break;
         doc.setTitle(QStringLiteral("席次表印刷"));
-        QString kanriNm;
-        try {
-            kanriNm = rec::receptionName(in.kanriNo).value_or(QString());
-        } catch (const DbError &) {
-            // The chart is drawn; without its name the save proposes "席次表.pdf".
-        }
-        prompter().showPreviewAs(doc, doc.printer(), doc.title(), chartPdfName(kanriNm));
+        prompter().showPreviewAs(doc, doc.printer(), doc.title(), chartPdfName(s.reception.kanriNm));
         break;
-    }
-    case ChartStatus::NoReception:
     case ChartStatus::Stopped:
         prompter().warning(r.message);
         break;

@@ -1,13 +1,12 @@
 #include "forms/FrmPrintU.h"
 
-#include "widgets/ByteLimit.h"
-#include "store/DbFailure.h"
 #include "chart/DrawChart.h"
+#include "forms/FormParts.h"
 #include "print/Prompter.h"
-#include "store/Records.h"
-#include "widgets/TNumberEdit.h"
-#include "base/TextRules.h"
 #include "store/DbError.h"
+#include "store/DbFailure.h"
+#include "store/Records.h"
+#include "base/TextRules.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -77,29 +76,15 @@ EditFormSettings printSettings()
     return s;
 }
 
+// A reception fact: shown, cleared with the inputs.
 QLabel *factLabel(const QString &name, const QString &hint, int minWidth, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
+    QLabel *l = parts::display(name, parent);
     l->setProperty("Tag", 1);
-    l->setAutoFillBackground(true);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
     l->setMinimumWidth(minWidth);
     if (!hint.isEmpty())
         setHint(l, hint);
     return l;
-}
-
-QLineEdit *optionEdit(const QString &name, const QString &hint, int bytes, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setProperty("Tag", 1);
-    e->setAttribute(Qt::WA_InputMethodEnabled, true);
-    setHint(e, hint);
-    ByteLimit::apply(e, bytes);
-    return e;
 }
 
 // Track bar row: caption, the bar's value, low end label, slider, high end
@@ -170,19 +155,15 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     auto *paper = new QHBoxLayout;
     paper->addWidget(lblPName, 1);
     paper->addWidget(lblPMuki);
-    paper->addWidget(new QLabel(QStringLiteral("高さ"), area));
-    paper->addWidget(lblPHeight);
-    paper->addWidget(new QLabel(QStringLiteral("㎜"), area));
-    paper->addWidget(new QLabel(QStringLiteral("幅"), area));
-    paper->addWidget(lblPWidth);
-    paper->addWidget(new QLabel(QStringLiteral("㎜"), area));
+    parts::addPaperSize(paper, lblPHeight, lblPWidth, area);
     grid->addWidget(new QLabel(QStringLiteral("用紙名"), area), 1, 0);
     grid->addLayout(paper, 1, 1);
 
-    edtSikijo1 = optionEdit(QStringLiteral("edtSikijo1"), QStringLiteral("式場名上段"), 120, area);
-    edtSikijo2 = optionEdit(QStringLiteral("edtSikijo2"), QStringLiteral("式場名下段"), 120, area);
-    edtTakasago = optionEdit(QStringLiteral("edtTakasago"), QStringLiteral("高砂名称"), 20, area);
-    edtEndStr = optionEdit(QStringLiteral("edtEndStr"), QStringLiteral("末尾文"), 120, area);
+    const parts::Reset inputs = parts::Reset::WithInputs;
+    edtSikijo1 = parts::edit(QStringLiteral("edtSikijo1"), QStringLiteral("式場名上段"), 120, area, inputs);
+    edtSikijo2 = parts::edit(QStringLiteral("edtSikijo2"), QStringLiteral("式場名下段"), 120, area, inputs);
+    edtTakasago = parts::edit(QStringLiteral("edtTakasago"), QStringLiteral("高砂名称"), 20, area, inputs);
+    edtEndStr = parts::edit(QStringLiteral("edtEndStr"), QStringLiteral("末尾文"), 120, area, inputs);
     grid->addWidget(new QLabel(QStringLiteral("式場名"), area), 2, 0);
     grid->addWidget(edtSikijo1, 2, 1);
     grid->addWidget(edtSikijo2, 3, 1);
@@ -270,12 +251,11 @@ void TFrmPrint::beforeCancel() { PageControl1->setCurrentIndex(0); }
 
 void TFrmPrint::loadInput(int n)
 {
-    // A missing file keeps the settings the component already has; one that
-    // cannot be used keeps them too, and is said.
-    const QString settings = rec::printerSettingsPath(n);
-    QString why;
-    if (plSetPrinter.loadSettingsFile(settings, &why) == TplSetPrinter::Load::Unusable)
-        prompter().warning(TplSetPrinter::unusableSettingsMessage(settings, why));
+    // Read once here for every print of this reception. A missing file keeps
+    // the settings the component already has; one that cannot be used keeps
+    // them too, and is said.
+    if (const QString warning = loadChartPrinter(plSetPrinter, n); !warning.isEmpty())
+        prompter().warning(warning);
     edtTakasago->setText(defaultTakasago());
 
     // No resolution means no printer: the sizes have no value then.
@@ -286,45 +266,27 @@ void TFrmPrint::loadInput(int n)
     lblPName->setText(plSetPrinter.GetPaperName());
     lblPMuki->setText(plSetPrinter.IsLandscape() ? QStringLiteral("横") : QStringLiteral("縦"));
 
-    const std::optional<rec::Reception> r = rec::loadReception(n);
-    if (!r)
+    m_snapshot.reset(); // a load that throws leaves nothing of the reception before
+    m_snapshot = rec::loadSnapshot(n);
+    if (!m_snapshot)
         return;
-    lblSinroSei->setText(text::trimRight(r->sinroSei));
-    lblSinpuSei->setText(text::trimRight(r->sinpuSei));
-    lblEnTitle->setText(text::trimRight(r->enTitle));
-    // The stored options as the chart run takes them; an odd stored radio
-    // value is never written back as "nothing chosen", and the sliders show
-    // their clamped values (a TBLSZ of 0 as 2).
-    const ChartInputs in = chartInputsFor(*r);
-    edtEndStr->setText(in.endStr);
-    edtSikijo1->setText(in.sikijo1);
-    edtSikijo2->setText(in.sikijo2);
-    rdgLayout->setItemIndex(in.layout);
-    rdgPict->setItemIndex(in.pict);
-    trkEn->setValue(in.ensz);
-    trkHina->setValue(in.hinasz);
-    trkSeki->setValue(in.sekisz);
-    trkKata->setValue(in.katasz);
-    trkLNm->setValue(in.lpos);
-    trkRNm->setValue(in.rpos);
-    trkTbl->setValue(in.alltpos);
-    trkTblS->setValue(in.tblsz);
-    trkTblN->setValue(in.tblfsz);
-    trkSiki->setValue(in.sikisz);
-    chkKei->setChecked(in.kei);
+    const rec::Reception &r = m_snapshot->reception;
+    lblSinroSei->setText(text::trimRight(r.sinroSei));
+    lblSinpuSei->setText(text::trimRight(r.sinpuSei));
+    lblEnTitle->setText(text::trimRight(r.enTitle));
+    // An odd stored radio value is never written back as "nothing chosen",
+    // and the sliders show their clamped values (a TBLSZ of 0 as 2).
+    showOptions(shownPrintOptions(r.print));
 }
 
-QWidget *TFrmPrint::focusAfterSet() const { return rdgLayout->focusTarget(); }
-
-bool TFrmPrint::updateOptions(int n, int *errorCode)
+rec::PrintOptions TFrmPrint::options() const
 {
-    const auto orBlank = [](const QString &s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
     rec::PrintOptions o;
     o.opt1 = rdgLayout->itemIndex();
     o.opt2 = rdgPict->itemIndex();
     o.endStr = edtEndStr->text();
-    o.sikijo1 = orBlank(edtSikijo1->text());
-    o.sikijo2 = orBlank(edtSikijo2->text());
+    o.sikijo1 = edtSikijo1->text();
+    o.sikijo2 = edtSikijo2->text();
     o.ensz = trkEn->value();
     o.hinasz = trkHina->value();
     o.sekisz = trkSeki->value();
@@ -336,57 +298,76 @@ bool TFrmPrint::updateOptions(int n, int *errorCode)
     o.tblfsz = trkTblN->value();
     o.keisz = chkKei->isChecked() ? 1 : 0;
     o.sikisz = trkSiki->value();
-    try {
-        rec::updatePrintOptions(n, o);
-    } catch (const DbError &e) {
-        *errorCode = e.code();
-        return false;
-    }
-    return true;
+    return o;
 }
 
-void TFrmPrint::drawChart(int n)
+void TFrmPrint::showOptions(const rec::PrintOptions &o)
 {
-    ChartInputs in;
-    in.kanriNo = n;
-    in.sikijo1 = edtSikijo1->text();
-    in.sikijo2 = edtSikijo2->text();
-    in.takasago = edtTakasago->text();
-    in.endStr = edtEndStr->text();
-    in.layout = rdgLayout->itemIndex();
-    in.pict = rdgPict->itemIndex();
-    in.kei = chkKei->isChecked();
-    in.ssPrint = cbSSprint->isChecked();
-    in.ensz = trkEn->value();
-    in.hinasz = trkHina->value();
-    in.sekisz = trkSeki->value();
-    in.katasz = trkKata->value();
-    in.lpos = trkLNm->value();
-    in.rpos = trkRNm->value();
-    in.alltpos = trkTbl->value();
-    in.tblsz = trkTblS->value();
-    in.tblfsz = trkTblN->value();
-    in.sikisz = trkSiki->value();
+    edtEndStr->setText(o.endStr);
+    edtSikijo1->setText(o.sikijo1);
+    edtSikijo2->setText(o.sikijo2);
+    rdgLayout->setItemIndex(o.opt1);
+    rdgPict->setItemIndex(o.opt2);
+    trkEn->setValue(o.ensz);
+    trkHina->setValue(o.hinasz);
+    trkSeki->setValue(o.sekisz);
+    trkKata->setValue(o.katasz);
+    trkLNm->setValue(o.lpos);
+    trkRNm->setValue(o.rpos);
+    trkTbl->setValue(o.alltpos);
+    trkTblS->setValue(o.tblsz);
+    trkTblN->setValue(o.tblfsz);
+    trkSiki->setValue(o.sikisz);
+    chkKei->setChecked(o.keisz != 0);
+}
 
-    ChartWriteBack wb;
-    const ChartResult r = PrintChart(in, plPrev, plSetPrinter, &wb);
-    // The run drew with the stored alignment, fit and end text: show them.
-    if (wb.valid) {
-        rdgLayout->setItemIndex(wb.opt1);
-        rdgPict->setItemIndex(wb.opt2);
-        edtEndStr->setText(wb.endStr);
+QWidget *TFrmPrint::focusAfterSet() const { return rdgLayout->focusTarget(); }
+
+TFrmPrint::Update TFrmPrint::updateOptions(int n, const rec::PrintOptions &o, int *errorCode)
+{
+    // A blank venue line is stored as one space.
+    const auto orBlank = [](const QString &s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
+    rec::PrintOptions stored = o;
+    stored.sikijo1 = orBlank(o.sikijo1);
+    stored.sikijo2 = orBlank(o.sikijo2);
+    try {
+        if (rec::updatePrintOptions(n, stored) == 0)
+            return Update::Gone;
+    } catch (const DbError &e) {
+        *errorCode = e.code();
+        return Update::Failed;
     }
-    if (r.status == ChartStatus::NoReception)
-        close(); // the close question decides
+    if (m_snapshot)
+        m_snapshot->reception.print = stored;
+    return Update::Stored;
+}
+
+void TFrmPrint::drawChart(const rec::PrintOptions &o)
+{
+    if (!m_snapshot)
+        return;
+    // The stored alignment, fit and end text: the ones just written, or after
+    // a failed update the ones loaded. Everything else as set here.
+    const rec::PrintOptions stored = m_snapshot->reception.print;
+    rec::ReceptionSnapshot s = *m_snapshot;
+    s.reception.print = o;
+    s.reception.print.opt1 = stored.opt1;
+    s.reception.print.opt2 = stored.opt2;
+    s.reception.print.endStr = stored.endStr;
+    ChartExtras x;
+    x.takasago = edtTakasago->text();
+    x.ssPrint = cbSSprint->isChecked();
+    PrintChart(s, x, plPrev, plSetPrinter);
+    // Show what the chart was drawn with.
+    rdgLayout->setItemIndex(std::clamp(stored.opt1, 0, 1));
+    rdgPict->setItemIndex(std::clamp(stored.opt2, 0, 1));
+    edtEndStr->setText(stored.endStr);
 }
 
 void TFrmPrint::bbtnExecuteClick()
 {
-    const int n = kanriNo();
-
     // Table positions must have been stored once before a chart can be laid out.
-    const bool positioned = rec::hasTablePositions(n);
-    if (!positioned) {
+    if (!m_snapshot || m_snapshot->positions.isEmpty()) {
         prompter().warning(QStringLiteral("テーブル位置の確認が済んでいません。\r\nテーブル位置設定で位置を確認・更新後印刷してください。"));
         return;
     }
@@ -394,11 +375,19 @@ void TFrmPrint::bbtnExecuteClick()
     if (!prompter().question(QStringLiteral("印刷します。\r\nよろしいですか？")))
         return;
 
+    const rec::PrintOptions o = options();
     int code = 0;
-    if (!updateOptions(n, &code))
+    const Update update = updateOptions(kanriNo(), o, &code);
+    if (update == Update::Failed)
         prompter().error(dbfail::withCause(QStringLiteral("席次表テーブル情報更新エラー"), code));
-    // Drawn also after a failed update, with the stored options where the run takes them.
-    drawChart(n);
+    if (update == Update::Gone) {
+        // Deleted elsewhere since it was loaded: nothing to print.
+        prompter().warning(chartmsg::noReception());
+        close(); // the close question decides
+    } else {
+        // Drawn also after a failed update, with the stored options where the chart takes them.
+        drawChart(o);
+    }
 
     if (isVisible())
         edtSikijo1->setFocus();

@@ -5,9 +5,11 @@
 
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
+#include "store/Snapshot.h"
 
 #include <QGroupBox>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -38,6 +40,39 @@ class TFrmPrint : public TFrmEditBase
 public:
     explicit TFrmPrint(QWidget *parent = nullptr);
     ~TFrmPrint() override;
+
+    // The reception's printer settings and the chart's document.
+    TplSetPrinter plSetPrinter;
+    TplPrev plPrev;
+
+    // Print: position check, question, store the options, draw the chart.
+    void bbtnExecuteClick() override;
+
+    // Title of the preview window.
+    static const QString PreviewCaption;
+
+protected:
+    void loadInput(int kanriNo) override;
+    void resetTagged(QWidget *w, bool header) override;
+    void beforeCancel() override;
+    QWidget *focusAfterSet() const override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    // The print options as the controls hold them.
+    rec::PrintOptions options() const;
+    void showOptions(const rec::PrintOptions &o);
+    enum class Update { Stored, Gone, Failed };
+    // The six-line update of the print columns. Gone: the reception is no
+    // longer stored. *errorCode: SQLite's code of a failure.
+    Update updateOptions(int n, const rec::PrintOptions &o, int *errorCode);
+    // Draws and previews the chart; the stored alignment, fit and end text
+    // win over the controls' and are shown in them afterwards.
+    void drawChart(const rec::PrintOptions &o);
+
+    // The reception as loaded when its number was set; its print options
+    // follow what is stored.
+    std::optional<rec::ReceptionSnapshot> m_snapshot;
 
     // Reception facts (read-only labels).
     QLabel *lblSinroSei = nullptr;
@@ -70,27 +105,4 @@ public:
     QSlider *trkLNm = nullptr;
     QSlider *trkRNm = nullptr;
     QSlider *trkTbl = nullptr;
-
-    // The reception's printer settings and the chart's document.
-    TplSetPrinter plSetPrinter;
-    TplPrev plPrev;
-
-    // Print: position check, question, store the options, draw the chart.
-    void bbtnExecuteClick() override;
-
-    // Title of the preview window.
-    static const QString PreviewCaption;
-
-protected:
-    void loadInput(int kanriNo) override;
-    void resetTagged(QWidget *w, bool header) override;
-    void beforeCancel() override;
-    QWidget *focusAfterSet() const override;
-    void showEvent(QShowEvent *e) override;
-
-private:
-    // The six-line update of the print columns; false when it failed.
-    // *errorCode: SQLite's code of a failure.
-    bool updateOptions(int n, int *errorCode);
-    void drawChart(int n);
 };

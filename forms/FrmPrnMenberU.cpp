@@ -2,9 +2,10 @@
 
 #include "chart/AttendeeList.h"
 #include "print/Prompter.h"
-#include "store/Records.h"
-#include "widgets/TNumberEdit.h"
 #include "store/DbError.h"
+#include "store/Records.h"
+#include "store/Snapshot.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QPushButton>
 
@@ -64,8 +65,21 @@ void TFrmPrnMenber::bbtnExecuteClick()
     if (!prompter().question(QStringLiteral("印刷します。\r\nよろしいですか？")))
         return;
 
+    // The list is drawn from the reception as it is stored now.
+    std::optional<rec::ReceptionSnapshot> s;
+    try {
+        s = rec::loadSnapshot(kanriNo());
+    } catch (const DbError &e) {
+        prompter().error(e.message());
+        return;
+    }
+    if (!s) { // deleted meanwhile: nobody to list
+        prompter().warning(attendeelist::msg::noAttendees());
+        return;
+    }
+
     // The list is laid out and broken into pages on the form's own printer.
-    const attendeelist::Result r = attendeelist::draw(kanriNo(), plPrev1, plSetPrinter1.deviceValues());
+    const attendeelist::Result r = attendeelist::draw(*s, plPrev1, plSetPrinter1.deviceValues());
     switch (r.status) {
     case attendeelist::Status::Done:
         plPrev1.ShowPreview();
@@ -76,9 +90,6 @@ void TFrmPrnMenber::bbtnExecuteClick()
         // What was drawn is still shown; the error comes after, and the form
         // stays where it was.
         plPrev1.ShowPreview();
-        prompter().error(r.message);
-        return;
-    case attendeelist::Status::Failed:
         prompter().error(r.message);
         return;
     case attendeelist::Status::NoAttendees:

@@ -17,8 +17,6 @@ public:
     TplSetPrinter plSetPrinter1;
     TplPrev plPrev1;
 
-    QWidget *pnlSeki() const { return inputArea(); }
-
     void bbtnExecuteClick() override;
 
     // The page-break rule of the list (attendeelist::needsNewPage).

@@ -3,6 +3,8 @@
 // cells of one tier. A table covers two neighbouring cells; its position
 // (TBLPOS) is the cell of its left half, 1..19. Cell numbers are 1-based
 // everywhere; the array is indexed by cell - 1.
+#include "store/Records.h"
+
 #include <QList>
 
 #include <array>
@@ -10,7 +12,7 @@
 namespace tblpos {
 
 constexpr int CellCount = 20;
-constexpr int MaxTables = 5;
+using rec::MaxTables;
 
 enum State : int { Empty = 0, LeftHalf = 1, RightHalf = 2 };
 using Cells = std::array<int, CellCount>;

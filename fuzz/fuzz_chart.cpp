@@ -7,7 +7,9 @@
 #include "chart/DrawChart.h"
 #include "fuzz/FuzzEnv.h"
 #include "store/Installer.h"
+#include "store/DbError.h"
 #include "store/Records.h"
+#include "store/Snapshot.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 #include "store/UntDM.h"
@@ -206,19 +208,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString takasago = QString::fromUtf8(p.ConsumeRandomLengthString(12));
     writeReception(p);
 
-    const std::optional<rec::Reception> r = rec::loadReception(1);
-    FUZZ_CHECK(r.has_value());
-    ChartInputs in = chartInputsFor(*r);
-    in.dataFolder = g_dir->path() + QLatin1Char('/');
-    in.takasago = takasago;
-    in.kei = kei;
-    in.ssPrint = ssPrint;
+    // Read as a print reads it; a read the database refuses ends the input
+    // (the forms and kivora-tool report it), it is no fault of the run.
+    std::optional<rec::ReceptionSnapshot> s;
+    try {
+        s = rec::loadSnapshot(1);
+    } catch (const DbError &) {
+        return 0;
+    }
+    FUZZ_CHECK(s.has_value());
+    s->reception.print.keisz = kei ? 1 : 0; // the print form's check box
+    ChartExtras extras;
+    extras.takasago = takasago;
+    extras.ssPrint = ssPrint;
 
     TplSetPrinter printer;
+    loadChartPrinter(printer, 1, g_dir->path() + QLatin1Char('/'));
     printer.setDeviceValuesOverride(frame);
     TplPrev doc;
-    ChartWriteBack wb;
-    const ChartResult result = DrawChart(in, doc, printer, &wb);
+    const ChartResult result = DrawChart(*s, extras, doc, printer);
     FUZZ_CHECK(!doc.inDocument());
     FUZZ_CHECK(result.ok() == result.message.isEmpty());
     if (result.ok()) {

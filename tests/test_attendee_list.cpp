@@ -1,6 +1,7 @@
 // The attendee list run without a window: pages, lines and refusals, on the
 // built-in PDF printer's frame (A4 portrait, 1200 dpi, the whole sheet printable).
 #include "chart/AttendeeList.h"
+#include "store/DbError.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
 #include "print/TplPrev.h"
@@ -48,10 +49,16 @@ protected:
         openFreshDatabase();
     }
 
+    // Reception n as stored; one that is not stored has nobody to list, as
+    // the list form and kivora-tool take it.
     attendeelist::Result draw(int n, const DeviceValues &dv = pdfPrinterA4())
     {
         doc.setPageFrame(computePageFrame(dv));
-        return attendeelist::draw(n, doc, dv);
+        rec::ReceptionSnapshot s;
+        s.reception.kanriNo = n;
+        if (const std::optional<rec::ReceptionSnapshot> stored = rec::loadSnapshot(n))
+            s = *stored;
+        return attendeelist::draw(s, doc, dv);
     }
 
     TplPrev doc;
@@ -182,11 +189,14 @@ TEST_F(AttendeeListRun, RefusesWithoutAttendeesPaperOrTables)
     }
     EXPECT_EQ(draw(7).message, QStringLiteral("出席者が登録されていません。"));
 
-    // A reading failure ends the run before the document begins.
+    // A reading failure comes before the document begins.
     exec(QStringLiteral("DROP TABLE D_TABNM"));
-    const attendeelist::Result r = draw(8);
-    EXPECT_EQ(r.status, attendeelist::Status::Failed);
-    EXPECT_FALSE(r.message.isEmpty());
+    try {
+        draw(8);
+        ADD_FAILURE() << "read a reception without its table names";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
     EXPECT_EQ(doc.pageCount(), 0);
     EXPECT_FALSE(doc.inDocument());
 }

@@ -12,17 +12,17 @@ using namespace chart;
 namespace {
 
 // A4 landscape at 600 dpi with 100-dot margins all round (see test_chart_run).
-Frame a4Landscape()
+PageFrame a4Landscape()
 {
-    Frame f;
-    f.paperW = 2970;
-    f.paperH = 2100;
-    f.printW = 2885;
-    f.printH = 2015;
-    f.marginB = 42;
-    f.offX = 42;
-    f.offY = 42;
-    f.printR = 2927;
+    PageFrame f;
+    f.PaperW = 2970;
+    f.PaperH = 2100;
+    f.PrintW = 2885;
+    f.PrintH = 2015;
+    f.MarginB = 42;
+    f.OffX = 42;
+    f.OffY = 42;
+    f.PrintR = 2927;
     return f;
 }
 
@@ -38,8 +38,8 @@ TEST(ChartGeometry, GridFromPaper)
     EXPECT_EQ(g.pitch, 158);      // Trunc(476 / 3)
     EXPECT_EQ(g.tableSize, 100);
 
-    Frame a3 = a4Landscape();
-    a3.paperW = 4200;
+    PageFrame a3 = a4Landscape();
+    a3.PaperW = 4200;
     const Grid g3 = makeGrid(a3, 1, 2, 1);
     EXPECT_EQ(g3.sideMargin, 410); // Trunc(821.2 + 0.5) = 821, div 2
     EXPECT_EQ(g3.colUnit, 164);
@@ -61,7 +61,7 @@ TEST(ChartGeometry, TableNameBaseHeight)
 
 TEST(ChartGeometry, NameSpace)
 {
-    const Frame f = a4Landscape();
+    const PageFrame f = a4Landscape();
     struct Case {
         const char *what;
         std::vector<std::vector<int>> tiers; // centres of each tier's tables
@@ -229,16 +229,16 @@ TEST(ChartGeometry, HeadTableColumns)
 
 TEST(ChartGeometry, TitleDateAndCaps)
 {
-    Frame f = a4Landscape();
+    PageFrame f = a4Landscape();
     EXPECT_EQ(titleX(f), 100);
     EXPECT_EQ(titleY(f), 75);
     EXPECT_EQ(dateRight(f), 2870); // paper - printable = 85 < 100
-    f.offX = 150;
-    f.offY = 75;
-    f.printW = 2800;
+    f.OffX = 150;
+    f.OffY = 75;
+    f.PrintW = 2800;
     EXPECT_EQ(titleX(f), 155);
     EXPECT_EQ(titleY(f), 75); // only above 75 moves it
-    f.offY = 76;
+    f.OffY = 76;
     EXPECT_EQ(titleY(f), 81);
     EXPECT_EQ(dateRight(f), 2795);
 
@@ -259,27 +259,25 @@ TEST(ChartGeometry, TitleDateAndCaps)
     EXPECT_EQ(chartDate(QStringLiteral("2008-02-30")), QString());
 }
 
-// The print form and kivora-tool take a reception's stored options through
-// one function: the track bars' ranges, the radio items, trimmed texts.
-TEST(ChartInputsFor, ClampsAndTrimsTheStoredOptionsAsTheFormShowsThem)
+// The print form shows a reception's stored options through one function:
+// the track bars' ranges, the radio items, trimmed texts.
+TEST(ShownPrintOptions, ClampsAndTrimsTheStoredOptionsAsTheFormShowsThem)
 {
     struct Case
     {
         const char *what;
         std::function<void(rec::PrintOptions &)> stored;
-        std::function<void(const ChartInputs &)> check;
+        std::function<void(const rec::PrintOptions &)> check;
     };
     const Case cases[] = {
         {"defaults of a new reception", [](rec::PrintOptions &o) { o.tblsz = 10; },
-         [](const ChartInputs &in) {
+         [](const rec::PrintOptions &in) {
              EXPECT_EQ(in.tblsz, 10);
-             EXPECT_EQ(in.layout, 0);
-             EXPECT_EQ(in.takasago, QStringLiteral("高　　砂"));
-             EXPECT_FALSE(in.ssPrint);
-             EXPECT_FALSE(in.kei);
+             EXPECT_EQ(in.opt1, 0);
+             EXPECT_EQ(in.keisz, 0);
          }},
         {"TBLSZ 0 shows as 2", [](rec::PrintOptions &o) { o.tblsz = 0; },
-         [](const ChartInputs &in) { EXPECT_EQ(in.tblsz, 2); }},
+         [](const rec::PrintOptions &in) { EXPECT_EQ(in.tblsz, 2); }},
         {"sizes beyond their bars",
          [](rec::PrintOptions &o) {
              o.ensz = 99;
@@ -293,7 +291,7 @@ TEST(ChartInputsFor, ClampsAndTrimsTheStoredOptionsAsTheFormShowsThem)
              o.rpos = -51;
              o.alltpos = 50;
          },
-         [](const ChartInputs &in) {
+         [](const rec::PrintOptions &in) {
              EXPECT_EQ(in.ensz, 10);
              EXPECT_EQ(in.hinasz, -10);
              EXPECT_EQ(in.sekisz, 10);
@@ -311,10 +309,10 @@ TEST(ChartInputsFor, ClampsAndTrimsTheStoredOptionsAsTheFormShowsThem)
              o.opt2 = -1;
              o.keisz = 2;
          },
-         [](const ChartInputs &in) {
-             EXPECT_EQ(in.layout, 1);
-             EXPECT_EQ(in.pict, 0);
-             EXPECT_TRUE(in.kei);
+         [](const rec::PrintOptions &in) {
+             EXPECT_EQ(in.opt1, 1);
+             EXPECT_EQ(in.opt2, 0);
+             EXPECT_EQ(in.keisz, 1);
          }},
         {"trailing blanks of the venue lines and end text",
          [](rec::PrintOptions &o) {
@@ -322,7 +320,7 @@ TEST(ChartInputsFor, ClampsAndTrimsTheStoredOptionsAsTheFormShowsThem)
              o.sikijo2 = QStringLiteral(" ");
              o.endStr = QStringLiteral("ありがとう　 ");
          },
-         [](const ChartInputs &in) {
+         [](const rec::PrintOptions &in) {
              EXPECT_EQ(in.sikijo1, QStringLiteral(" ホテル"));
              EXPECT_EQ(in.sikijo2, QString());
              EXPECT_EQ(in.endStr, QStringLiteral("ありがとう　"));
@@ -330,11 +328,13 @@ TEST(ChartInputsFor, ClampsAndTrimsTheStoredOptionsAsTheFormShowsThem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        rec::Reception r;
-        r.kanriNo = 4;
-        c.stored(r.print);
-        const ChartInputs in = chartInputsFor(r);
-        EXPECT_EQ(in.kanriNo, 4);
-        c.check(in);
+        rec::PrintOptions stored;
+        c.stored(stored);
+        c.check(shownPrintOptions(stored));
     }
+
+    // What the form adds: the head-table caption and the couple titles printed.
+    const ChartExtras extras;
+    EXPECT_EQ(extras.takasago, QStringLiteral("高　　砂"));
+    EXPECT_FALSE(extras.ssPrint);
 }

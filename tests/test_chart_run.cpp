@@ -1,9 +1,10 @@
-// The chart run from the database to the recorded page, on a fixed page frame:
+// The chart run from a stored reception to the recorded page, on a fixed page frame:
 // A4 landscape at 600 dpi with 100-dot margins (PaperW 2970, PaperH 2100,
 // PrintW 2885, PrintH 2015, MarginB 42, OffX 42, OffY 42, PrintR 2927).
 // Widths that depend on the font are measured with the font of the recorded
 // operation, never taken from a constant.
 #include "chart/DrawChart.h"
+#include "store/DbError.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
 #include "print/TplPrev.h"
@@ -11,9 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
+#include <QJsonObject>
+#include <QPoint>
+#include <QSqlDatabase>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -31,8 +37,7 @@ protected:
         KivoraTest::SetUp();
         openFreshDatabase();
         printer.setDeviceValuesOverride(kA4Land600);
-        in.kanriNo = 1;
-        in.takasago = QStringLiteral("高　　砂");
+        extras.takasago = QStringLiteral("高　　砂");
     }
 
     // Reception 1 with one tier of one table unless told otherwise.
@@ -65,7 +70,18 @@ protected:
         return h;
     }
 
-    ChartResult draw() { return DrawChart(in, doc, printer, &wb); }
+    // Reception 1 as stored, with the options a test sets over the stored ones.
+    ChartResult draw()
+    {
+        std::optional<rec::ReceptionSnapshot> s = rec::loadSnapshot(1);
+        if (!s) {
+            ADD_FAILURE() << "reception 1 is not stored";
+            return {};
+        }
+        if (options)
+            options(s->reception.print);
+        return DrawChart(*s, extras, doc, printer);
+    }
 
     QList<PrevOp> page() const { return doc.pageCount() > 0 ? doc.page(0) : QList<PrevOp>(); }
 
@@ -114,8 +130,8 @@ protected:
 
     TplPrev doc;
     TplSetPrinter printer;
-    ChartInputs in;
-    ChartWriteBack wb;
+    ChartExtras extras;
+    std::function<void(rec::PrintOptions &)> options;
     int nextKjn = 1;
 };
 
@@ -210,7 +226,7 @@ TEST_F(ChartRun, TableShapes)
             .position(1, 1, 9)
             .tableName(1, 1, QStringLiteral("松"))
             .write();
-        in.alltpos = c.alltpos;
+        options = [&](rec::PrintOptions &o) { o.alltpos = c.alltpos; };
         ASSERT_TRUE(draw().ok());
         int shapes = 0;
         for (const PrevOp &op : page()) {
@@ -258,9 +274,11 @@ TEST_F(ChartRun, NameBlocksAlignmentAndHonorifics)
             .guest(attendee(1, 1, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("鈴木 花子"),
                             QStringLiteral("ちゃん")))
             .write();
-        in.lpos = c.lpos;
-        in.rpos = c.rpos;
-        in.kei = c.kei;
+        options = [&](rec::PrintOptions &o) {
+            o.lpos = c.lpos;
+            o.rpos = c.rpos;
+            o.keisz = c.kei ? 1 : 0;
+        };
         ASSERT_TRUE(draw().ok());
 
         const PrevOp yamada = one(QStringLiteral("山田 太郎"));
@@ -356,9 +374,11 @@ TEST_F(ChartRun, NamesShrinkToTheNarrowestRoomAndSizeTheHeadTable)
         b.position(1, c, pos[c - 1]);
     b.guest(attendee(1, 3, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("長谷川 健太郎"), QStringLiteral("様")));
     b.write();
-    in.sekisz = -2;
-    in.katasz = 1;
-    in.hinasz = 0;
+    options = [](rec::PrintOptions &o) {
+        o.sekisz = -2;
+        o.katasz = 1;
+        o.hinasz = 0;
+    };
     ASSERT_TRUE(draw().ok());
 
     const PrevOp name = one(QStringLiteral("長谷川 健太郎"));
@@ -395,7 +415,7 @@ TEST_F(ChartRun, TitleBlockWithBlankFamilyName)
             })
             .position(1, 1, 9)
             .write();
-        in.ensz = -3;
+        options = [](rec::PrintOptions &o) { o.ensz = -3; };
         ASSERT_TRUE(draw().ok());
 
         const PrevOp sinpu = one(c.sinpu);
@@ -442,9 +462,11 @@ TEST_F(ChartRun, DateAndVenueLines)
         SCOPED_TRACE(c.what);
         rec::deleteReception(1);
         reception().with([&](rec::Reception &r) { r.dateOut = c.dateOut; }).position(1, 1, 9).write();
-        in.sikijo1 = c.v1;
-        in.sikijo2 = c.v2;
-        in.sikisz = 4;
+        options = [&](rec::PrintOptions &o) {
+            o.sikijo1 = c.v1;
+            o.sikijo2 = c.v2;
+            o.sikisz = 4;
+        };
         ASSERT_TRUE(draw().ok());
         const QList<PrevOp> right = ops(QStringLiteral("TextRightTop"));
         ASSERT_EQ(right.size(), int(c.lines.size()));
@@ -480,7 +502,7 @@ TEST_F(ChartRun, HeadTable)
                 p->kata1 = p->kata2 = p->name = QStringLiteral(" ");
         }
         reception().position(1, 1, 9).headTable(head).write();
-        in.ssPrint = c.ssPrint;
+        extras.ssPrint = c.ssPrint;
         ASSERT_TRUE(draw().ok());
 
         QList<PrevOp> band;
@@ -555,19 +577,16 @@ TEST_F(ChartRun, WithoutHeadTableRowOrCaption)
     EXPECT_TRUE(withText(QStringLiteral("新郎")).isEmpty());
     EXPECT_EQ(withText(QStringLiteral("末尾の文")).size(), 1);
 
-    in.takasago = QStringLiteral("  ");
+    extras.takasago = QStringLiteral("  ");
     ASSERT_TRUE(draw().ok());
     EXPECT_TRUE(ops(QStringLiteral("TextInRectMiddle")).isEmpty());
 }
 
 TEST_F(ChartRun, StopsBeforeTheDocument)
 {
-    // No reception.
-    ChartResult r = draw();
-    EXPECT_EQ(r.status, ChartStatus::NoReception);
-    EXPECT_EQ(r.message, QStringLiteral("データ不整合が発生しました。\r\n処理を終了します。"));
-    EXPECT_FALSE(wb.valid);
-    EXPECT_EQ(doc.pageCount(), 0);
+    // No reception: nothing to draw from (the print form says so, see test_printform).
+    EXPECT_FALSE(rec::loadSnapshot(1).has_value());
+    ChartResult r;
 
     // Tier counts outside 1..5.
     for (int rows : {0, 6, -1}) {
@@ -588,12 +607,15 @@ TEST_F(ChartRun, StopsBeforeTheDocument)
     EXPECT_TRUE(r.message.contains(QStringLiteral("プリンタ")));
     EXPECT_EQ(doc.pageCount(), 0);
 
-    // A database that cannot be read.
+    // A database that cannot be read: no reception to draw, and the reason.
     printer.setDeviceValuesOverride(kA4Land600);
     dm.Close();
-    r = draw();
-    EXPECT_EQ(r.status, ChartStatus::Failed);
-    EXPECT_FALSE(r.message.isEmpty());
+    try {
+        rec::loadSnapshot(1);
+        ADD_FAILURE() << "read a closed database";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
     EXPECT_EQ(doc.pageCount(), 0);
 }
 
@@ -605,11 +627,13 @@ TEST_F(ChartRun, PrintChartMessagesAndPreview)
         ++previews;
         caption = c;
     };
-    ChartResult r = PrintChart(in, doc, printer, &wb);
-    EXPECT_EQ(r.status, ChartStatus::NoReception);
-    EXPECT_EQ(scripted().texts(QStringLiteral("warning")),
-              QStringList{QStringLiteral("データ不整合が発生しました。\r\n処理を終了します。")});
+    // A run that refuses to start: its warning, no preview.
+    reception().with([](rec::Reception &r) { r.sekiRow = 0; }).write();
+    ChartResult r = PrintChart(*rec::loadSnapshot(1), extras, doc, printer);
+    EXPECT_EQ(r.status, ChartStatus::Stopped);
+    EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{r.message});
     EXPECT_EQ(previews, 0);
+    rec::deleteReception(1);
 
     // An unreadable table picture: the document is closed, the error shown, no preview.
     const QString bad = dataFolder() + QStringLiteral("broken.png");
@@ -625,7 +649,7 @@ TEST_F(ChartRun, PrintChartMessagesAndPreview)
     broken.write();
     scripted().clear();
     scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { ++previews; };
-    r = PrintChart(in, doc, printer, &wb);
+    r = PrintChart(*rec::loadSnapshot(1), extras, doc, printer);
     EXPECT_EQ(r.status, ChartStatus::Failed);
     EXPECT_FALSE(doc.inDocument());
     EXPECT_EQ(doc.pageCount(), 1);
@@ -640,7 +664,7 @@ TEST_F(ChartRun, PrintChartMessagesAndPreview)
         ++previews;
         caption = c;
     };
-    r = PrintChart(in, doc, printer, &wb);
+    r = PrintChart(*rec::loadSnapshot(1), extras, doc, printer);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(caption, QStringLiteral("席次表印刷"));
@@ -666,7 +690,6 @@ TEST_F(ChartRun, BackgroundPicture)
             })
             .position(1, 1, 9)
             .write();
-        in.pict = 1 - c.opt2; // the stored fit wins
         ASSERT_TRUE(draw().ok());
         ASSERT_FALSE(page().isEmpty());
         const PrevOp first = page().first(); // drawn first, under everything
@@ -685,7 +708,7 @@ TEST_F(ChartRun, BackgroundPicture)
     EXPECT_TRUE(scripted().all().isEmpty());
 }
 
-TEST_F(ChartRun, StoredOptionsAreWrittenBackAndUsed)
+TEST_F(ChartRun, StoredAlignmentFitAndEndTextAreLoadedAndUsed)
 {
     reception()
         .with([](rec::Reception &r) {
@@ -696,16 +719,15 @@ TEST_F(ChartRun, StoredOptionsAreWrittenBackAndUsed)
         .position(1, 1, 9)
         .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様")))
         .write();
-    in.layout = 0;
-    in.pict = 0;
-    in.endStr = QStringLiteral("入力中の文");
+    // What the print form takes back after a print (over what was typed
+    // there, see test_printform) is what was loaded.
+    const std::optional<rec::ReceptionSnapshot> loaded = rec::loadSnapshot(1);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->reception.print.opt1, 1);
+    EXPECT_EQ(loaded->reception.print.opt2, 1);
+    EXPECT_EQ(loaded->reception.print.endStr, QStringLiteral("ご来場ありがとうございました"));
     ASSERT_TRUE(draw().ok());
-    EXPECT_TRUE(wb.valid);
-    EXPECT_EQ(wb.opt1, 1);
-    EXPECT_EQ(wb.opt2, 1);
-    EXPECT_EQ(wb.endStr, QStringLiteral("ご来場ありがとうございました"));
     EXPECT_EQ(withText(QStringLiteral("ご来場ありがとうございました")).size(), 1);
-    EXPECT_TRUE(withText(QStringLiteral("入力中の文")).isEmpty());
     // Spread: one attendee, pitch 1428: 477 + Trunc((1623 - 1428) / 2).
     EXPECT_EQ(one(QStringLiteral("山田 太郎")).arg("Top"), 477 + 97 + 62);
 }
@@ -759,7 +781,7 @@ TEST_F(ChartRun, TableNameFontFollowsTheLongestName)
             .position(1, 2, 14)
             .tableName(1, 2, c.names[1])
             .write();
-        in.tblfsz = c.tblfsz;
+        options = [&](rec::PrintOptions &o) { o.tblfsz = c.tblfsz; };
         ASSERT_TRUE(draw().ok());
         const QList<PrevOp> names = ops(QStringLiteral("TextCenterMiddle"));
         ASSERT_EQ(names.size(), 2);
@@ -800,4 +822,96 @@ TEST_F(ChartRun, NamesAreDrawnAsStored)
     ASSERT_FALSE(tsuchi.isNull());
     EXPECT_NE(tsuchi, samurai);
     EXPECT_NE(tsuchi, empty);
+}
+
+// The seating editor's case: a reception held in memory, a guest moved there
+// and drawn, with no database connection at all.
+class ChartFromMemory : public KivoraTest
+{
+};
+
+TEST_F(ChartFromMemory, AGuestMovedInMemoryIsDrawnAtHisNewSeat)
+{
+    ReceptionBuilder b(1); // built here, never stored
+    b.tiers({2})
+        .position(1, 1, 5)
+        .position(1, 2, 14)
+        .tableName(1, 1, QStringLiteral("松"))
+        .tableName(1, 2, QStringLiteral("竹"))
+        .guest(QStringLiteral("山田 太郎"), 1, 1, 0, 1)
+        .guest(QStringLiteral("佐藤 花子"), 1, 1, 0, 2)
+        .guest(QStringLiteral("鈴木 一郎"), 1, 2, 1, 1);
+    rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    ASSERT_FALSE(dm.isOpen());
+    ASSERT_FALSE(QSqlDatabase::database(TdmMAIN::ConnectionName, false).isOpen());
+
+    TplSetPrinter printer;
+    printer.setDeviceValuesOverride(kA4Land600);
+    // Where each guest's name is drawn: its cell's left edge and top.
+    const auto drawn = [&](const rec::ReceptionSnapshot &r) {
+        TplPrev doc;
+        const ChartResult result = DrawChart(r, ChartExtras{}, doc, printer);
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
+        EXPECT_TRUE(result.misplaced.isEmpty());
+        QHash<QString, QPoint> at;
+        if (doc.pageCount() == 1)
+            for (const PrevOp &op : doc.page(0))
+                if (op.op == QLatin1String("TextInRectLeft") && !op.text.trimmed().isEmpty())
+                    at.insert(op.text, QPoint(op.arg("Left"), op.arg("Top")));
+        return at;
+    };
+
+    const QHash<QString, QPoint> before = drawn(s);
+    ASSERT_EQ(before.size(), 3);
+    const QPoint yamada = before.value(QStringLiteral("山田 太郎"));
+    const QPoint sato = before.value(QStringLiteral("佐藤 花子"));
+    const QPoint suzuki = before.value(QStringLiteral("鈴木 一郎"));
+    EXPECT_LT(yamada.x(), cx(5)); // left of table 1
+    EXPECT_LT(yamada.y(), sato.y());
+    EXPECT_GT(suzuki.x(), cx(14)); // right of table 2
+
+    // Yamada goes to table 2, right side, after Suzuki.
+    for (rec::Attendee &a : s.attendees)
+        if (a.name == QStringLiteral("山田 太郎")) {
+            a.tblCol = 2;
+            a.tblRl = 1;
+            a.sortNo = 2;
+        }
+    const QHash<QString, QPoint> after = drawn(s);
+    ASSERT_EQ(after.size(), 3);
+    const QPoint moved = after.value(QStringLiteral("山田 太郎"));
+    EXPECT_EQ(moved.x(), after.value(QStringLiteral("鈴木 一郎")).x()); // in Suzuki's block
+    EXPECT_GT(moved.y(), after.value(QStringLiteral("鈴木 一郎")).y()); // below him
+    EXPECT_EQ(after.value(QStringLiteral("佐藤 花子")), yamada); // Sato moved up to the first seat
+    EXPECT_EQ(after.value(QStringLiteral("鈴木 一郎")), suzuki);
+}
+
+// A reception put together in memory need not keep the store's order of its
+// tables: the page is the same.
+TEST_F(ChartFromMemory, TheOrderOfTablesInMemoryDoesNotChangeThePage)
+{
+    ReceptionBuilder b(1);
+    b.tiers({3, 2})
+        .position(1, 1, 2)
+        .position(1, 2, 9)
+        .position(1, 3, 16)
+        .position(2, 1, 5)
+        .position(2, 2, 12)
+        .tableName(1, 1, QStringLiteral("松"))
+        .tableName(1, 3, QStringLiteral("梅の間"))
+        .tableName(2, 2, QStringLiteral("竹"))
+        .guest(QStringLiteral("山田 太郎"), 1, 3, 0, 1)
+        .guest(QStringLiteral("佐藤 花子"), 2, 1, 1, 1);
+    rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    TplSetPrinter printer;
+    printer.setDeviceValuesOverride(kA4Land600);
+    const auto recording = [&] {
+        TplPrev doc;
+        EXPECT_TRUE(DrawChart(s, ChartExtras{}, doc, printer).ok());
+        return doc.toJson();
+    };
+    const QJsonObject inOrder = recording();
+    std::reverse(s.positions.begin(), s.positions.end());
+    std::reverse(s.tableNames.begin(), s.tableNames.end());
+    EXPECT_EQ(recording(), inOrder);
 }

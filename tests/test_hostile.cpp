@@ -54,8 +54,6 @@ public: // the case tables below reach these through a reference
         KivoraTest::SetUp();
         openFreshDatabase();
         printer.setDeviceValuesOverride(kA4Land600);
-        in.kanriNo = 1;
-        in.takasago = defaultTakasago();
     }
     void TearDown() override
     {
@@ -63,10 +61,16 @@ public: // the case tables below reach these through a reference
         KivoraTest::TearDown();
     }
 
+    // Reception 1 as stored, drawn with its stored options.
     ChartResult draw()
     {
         doc = std::make_unique<TplPrev>();
-        return DrawChart(in, *doc, printer);
+        const std::optional<rec::ReceptionSnapshot> s = rec::loadSnapshot(1);
+        if (!s) {
+            ADD_FAILURE() << "reception 1 is not stored";
+            return {};
+        }
+        return DrawChart(*s, ChartExtras{}, *doc, printer);
     }
     QList<PrevOp> ops(const QString &name) const
     {
@@ -88,7 +92,6 @@ public: // the case tables below reach these through a reference
 
     std::unique_ptr<TplPrev> doc;
     TplSetPrinter printer;
-    ChartInputs in;
 };
 
 #if defined(Q_OS_UNIX)
@@ -172,16 +175,16 @@ TEST_F(Hostile, StoredIntegersBeyondTheirColumnsMeetTheirLimits)
          "UPDATE D_HED SET LPOS = 9223372036854775807, RPOS = -9223372036854775808, ALLTPOS = 9223372036854775807",
          [&](const rec::Reception &r, const ChartResult &c, Hostile &t) {
              EXPECT_EQ(r.print.lpos, INT_MAX);
-             const ChartInputs in = chartInputsFor(r);
-             EXPECT_EQ(in.lpos, 50);
-             EXPECT_EQ(in.rpos, -50);
-             EXPECT_EQ(in.alltpos, 50);
+             const rec::PrintOptions shown = shownPrintOptions(r.print);
+             EXPECT_EQ(shown.lpos, 50);
+             EXPECT_EQ(shown.rpos, -50);
+             EXPECT_EQ(shown.alltpos, 50);
              ASSERT_TRUE(c.ok());
              ASSERT_EQ(t.ops(QStringLiteral("DrawCircle")).size(), 1);
              EXPECT_EQ(t.ops(QStringLiteral("DrawCircle"))[0].arg("CX"), cx(9) + 50);
          }},
         {"a table size past 32 bits is the largest, not the smallest", "UPDATE D_HED SET TBLSZ = 4294967297",
-         [&](const rec::Reception &r, const ChartResult &, Hostile &) { EXPECT_EQ(chartInputsFor(r).tblsz, 20); }},
+         [&](const rec::Reception &r, const ChartResult &, Hostile &) { EXPECT_EQ(shownPrintOptions(r.print).tblsz, 20); }},
         // A position outside the cells 1..19 is no position: the table is
         // not drawn anywhere (no overflow on the way) and its guests are said.
         {"a position at the top of int", "UPDATE D_TABPOS SET TBLPOS = 2147483647",
@@ -224,8 +227,6 @@ TEST_F(Hostile, StoredIntegersBeyondTheirColumnsMeetTheirLimits)
         exec(QString::fromLatin1(c.sql) + QStringLiteral(" WHERE KANRINO = 1"));
         const std::optional<rec::Reception> r = rec::loadReception(1);
         ASSERT_TRUE(r);
-        in = chartInputsFor(*r);
-        in.takasago = defaultTakasago();
         const ChartResult result = draw();
         c.check(*r, result, *this);
     }
@@ -308,7 +309,6 @@ TEST_F(Hostile, ControlCharactersAreLeftOutOfWhatIsDrawnNotOutOfWhatIsStored)
 
     // Through the chart: drawn without, stored as it was.
     ReceptionBuilder(1).position(1, 1, 9).guest(stored, 1, 1, 0, 1).write();
-    in = chartInputsFor(*rec::loadReception(1));
     ASSERT_TRUE(draw().ok());
     QStringList names;
     for (const PrevOp &op : ops(QStringLiteral("TextInRectLeft")))
@@ -353,7 +353,6 @@ TEST_F(Hostile, DamagedJpegsAreRefusedNotDrawnGrey)
                 r.tblPath = path;
             })
             .write();
-        in = chartInputsFor(*rec::loadReception(1));
         const ChartResult r = draw();
         EXPECT_EQ(r.status, ChartStatus::Failed);
         EXPECT_TRUE(r.message.contains(path)) << r.message.toStdString();
@@ -422,18 +421,17 @@ TEST_F(Hostile, SettingsPicturesAndCsvPathsThatAreNotFilesNeverHang)
         }
     }
 
-    // The chart run with a FIFO for its settings file: drawn on the defaults,
-    // with the warning that names the file. (The run needs the database
-    // connection of this thread; the reading it does was bounded above, and
-    // kivora-tool's test runs the same under a time limit.)
+    // A chart's printer with a FIFO for its settings file: the warning that
+    // names the file, and the chart drawn on the defaults.
     ReceptionBuilder(1).position(1, 1, 9).write();
-    in.dataFolder = dir + QLatin1Char('/');
-    const QString plv = rec::printerSettingsPath(1, in.dataFolder);
+    const QString settingsFolder = dir + QLatin1Char('/');
+    const QString plv = rec::printerSettingsPath(1, settingsFolder);
     ASSERT_TRUE(makeFifo(plv));
+    QString warning;
+    finishesWithin(10, [&] { warning = loadChartPrinter(printer, 1, settingsFolder); }, "chart printer");
+    EXPECT_TRUE(warning.contains(plv)) << warning.toStdString();
     const ChartResult r = draw();
     EXPECT_TRUE(r.ok()) << r.message.toStdString();
-    ASSERT_EQ(r.warnings.size(), 1);
-    EXPECT_TRUE(r.warnings[0].contains(plv)) << r.warnings[0].toStdString();
 
     // A FIFO as the background or the table picture stops the chart with its
     // path and reason; it is not taken for a missing picture.
@@ -540,7 +538,6 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
 {
     // Something to write: a one-page chart.
     ReceptionBuilder(1).position(1, 1, 9).guest(QStringLiteral("山田 太郎"), 1, 1, 0, 1).write();
-    in = chartInputsFor(*rec::loadReception(1));
     ASSERT_TRUE(draw().ok());
     TplSetPrinter settings;
 

@@ -266,7 +266,7 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         f->show();
         control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(5);
         control<QPushButton>(f.get(), "bbtnSet")->click();
-        f->trkEn->setValue(4);
+        control<QSlider>(f.get(), "trkEn")->setValue(4);
         return f;
     };
     const auto importForm = [this, csv](bool replace) {

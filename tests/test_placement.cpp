@@ -213,12 +213,12 @@ TEST_F(PlacementRun, NamesBelowTwoMillimetresAreSaid)
             b.guest(QStringLiteral("出席者 %1").arg(i), 1, 1, 0, i);
         rec::deleteReception(1);
         b.write();
-        ChartInputs in;
-        in.kanriNo = 1;
+        const std::optional<rec::ReceptionSnapshot> stored = rec::loadSnapshot(1);
+        ASSERT_TRUE(stored);
         TplPrev doc;
         TplSetPrinter printer;
         printer.setDeviceValuesOverride(a4Landscape);
-        const ChartResult r = DrawChart(in, doc, printer);
+        const ChartResult r = DrawChart(*stored, ChartExtras{}, doc, printer);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_TRUE(r.misplaced.isEmpty());
         if (guests == 12) {

@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
+#include <QTabWidget>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -291,7 +292,7 @@ TEST_F(PolishTest, TrackBarsShowTheirValueBesideANormalCaption)
     control<TNumberEdit>(&f, "nedtKanriNo")->setValue(2);
     QTest::mouseClick(control<QPushButton>(&f, "bbtnSet"), Qt::LeftButton);
     ASSERT_FALSE(f.isHeaderState());
-    f.PageControl1->setCurrentIndex(1);
+    control<QTabWidget>(&f, "PageControl1")->setCurrentIndex(1);
     QApplication::processEvents();
 
     const QColor normalText = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
@@ -300,10 +301,16 @@ TEST_F(PolishTest, TrackBarsShowTheirValueBesideANormalCaption)
         const char *caption;
         int loaded;
     } bars[] = {
-        {f.trkEn, "披露宴名サイズ", -3}, {f.trkHina, "雛壇名サイズ", 0},   {f.trkSeki, "出席者名サイズ", 0},
-        {f.trkKata, "肩書きサイズ", 0},  {f.trkTblS, "テーブルサイズ", 12}, {f.trkTblN, "テーブル名サイズ", 0},
-        {f.trkSiki, "式場名サイズ", 0},  {f.trkLNm, "左名前位置", 50},     {f.trkRNm, "右名前位置", 0},
-        {f.trkTbl, "テーブル全体位置", 0},
+        {control<QSlider>(&f, "trkEn"), "披露宴名サイズ", -3},
+        {control<QSlider>(&f, "trkHina"), "雛壇名サイズ", 0},
+        {control<QSlider>(&f, "trkSeki"), "出席者名サイズ", 0},
+        {control<QSlider>(&f, "trkKata"), "肩書きサイズ", 0},
+        {control<QSlider>(&f, "trkTblS"), "テーブルサイズ", 12},
+        {control<QSlider>(&f, "trkTblN"), "テーブル名サイズ", 0},
+        {control<QSlider>(&f, "trkSiki"), "式場名サイズ", 0},
+        {control<QSlider>(&f, "trkLNm"), "左名前位置", 50},
+        {control<QSlider>(&f, "trkRNm"), "右名前位置", 0},
+        {control<QSlider>(&f, "trkTbl"), "テーブル全体位置", 0},
     };
     for (const auto &b : bars) {
         SCOPED_TRACE(b.caption);
@@ -357,10 +364,11 @@ TEST_F(PolishTest, ChartPreviewIsTitledAndProposesTheReceptionName)
     TplSetPrinter printer;
     printer.setDeviceValuesOverride(DeviceValues{600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916});
     TplPrev doc;
-    ChartInputs in;
-    in.kanriNo = 1;
-    in.takasago = QStringLiteral("高　　砂");
-    const ChartResult r = PrintChart(in, doc, printer);
+    const std::optional<rec::ReceptionSnapshot> stored = rec::loadSnapshot(1);
+    ASSERT_TRUE(stored);
+    ChartExtras extras;
+    extras.takasago = QStringLiteral("高　　砂");
+    const ChartResult r = PrintChart(*stored, extras, doc, printer);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(scripted().texts(QStringLiteral("preview")), QStringList{QStringLiteral("席次表印刷")});
     EXPECT_EQ(scripted().previewPdfNames, QStringList{QStringLiteral("山田_佐藤_席次表.pdf")});

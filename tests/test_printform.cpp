@@ -107,39 +107,48 @@ TEST_F(PrintFormTest, LoadsTheReceptionIntoEveryControl)
         " SIKIJO2 = 'ホテル  ', OPT1 = 1, OPT2 = 1, ENSZ = -3, HINASZ = 4, SEKISZ = -10, KATASZ = 10, LPOS = -50,"
         " RPOS = 17, ALLTPOS = 50, TBLSZ = 0, TBLFSZ = -24, KEISZ = 5, SIKISZ = 9 WHERE KANRINO = 7"));
     form->plSetPrinter.setDeviceValuesOverride(oddDevice());
-    form->edtTakasago->setText(QStringLiteral("前の名称"));
+    control<QLineEdit>(form.get(), "edtTakasago")->setText(QStringLiteral("前の名称"));
 
     setReception(7);
 
-    EXPECT_EQ(form->lblSinroSei->text(), QStringLiteral("山田"));
-    EXPECT_EQ(form->lblSinpuSei->text(), QStringLiteral("佐藤"));
-    EXPECT_EQ(form->lblEnTitle->text(), QStringLiteral("  御結婚披露宴")); // only trailing blanks go
-    EXPECT_EQ(form->edtEndStr->text(), QStringLiteral("末尾"));
-    EXPECT_EQ(form->edtSikijo1->text(), QString()); // stored " " shows empty
-    EXPECT_EQ(form->edtSikijo2->text(), QStringLiteral("ホテル"));
-    EXPECT_EQ(form->edtTakasago->text(), QStringLiteral("高　　砂"));
-    EXPECT_EQ(form->rdgLayout->itemIndex(), 1);
-    EXPECT_EQ(form->rdgPict->itemIndex(), 1);
-    EXPECT_TRUE(form->chkKei->isChecked());
+    EXPECT_EQ(control<QLabel>(form.get(), "lblSinroSei")->text(), QStringLiteral("山田"));
+    EXPECT_EQ(control<QLabel>(form.get(), "lblSinpuSei")->text(), QStringLiteral("佐藤"));
+    EXPECT_EQ(control<QLabel>(form.get(), "lblEnTitle")->text(), QStringLiteral("  御結婚披露宴")); // only trailing blanks go
+    EXPECT_EQ(control<QLineEdit>(form.get(), "edtEndStr")->text(), QStringLiteral("末尾"));
+    EXPECT_EQ(control<QLineEdit>(form.get(), "edtSikijo1")->text(), QString()); // stored " " shows empty
+    EXPECT_EQ(control<QLineEdit>(form.get(), "edtSikijo2")->text(), QStringLiteral("ホテル"));
+    EXPECT_EQ(control<QLineEdit>(form.get(), "edtTakasago")->text(), QStringLiteral("高　　砂"));
+    EXPECT_EQ(control<TPrintRadioGroup>(form.get(), "rdgLayout")->itemIndex(), 1);
+    EXPECT_EQ(control<TPrintRadioGroup>(form.get(), "rdgPict")->itemIndex(), 1);
+    EXPECT_TRUE(control<QCheckBox>(form.get(), "chkKei")->isChecked());
 
     const struct {
         QSlider *trk;
         int expected;
     } sliders[] = {
-        {form->trkEn, -3}, {form->trkHina, 4},  {form->trkSeki, -10}, {form->trkKata, 10}, {form->trkLNm, -50},
-        {form->trkRNm, 17}, {form->trkTbl, 50}, {form->trkTblS, 2},   {form->trkTblN, -24}, {form->trkSiki, 9},
+        {control<QSlider>(form.get(), "trkEn"), -3},
+        {control<QSlider>(form.get(), "trkHina"), 4},
+        {control<QSlider>(form.get(), "trkSeki"), -10},
+        {control<QSlider>(form.get(), "trkKata"), 10},
+        {control<QSlider>(form.get(), "trkLNm"), -50},
+        {control<QSlider>(form.get(), "trkRNm"), 17},
+        {control<QSlider>(form.get(), "trkTbl"), 50},
+        {control<QSlider>(form.get(), "trkTblS"), 2},
+        {control<QSlider>(form.get(), "trkTblN"), -24},
+        {control<QSlider>(form.get(), "trkSiki"), 9},
     };
     for (const auto &s : sliders)
         EXPECT_EQ(s.trk->value(), s.expected) << s.trk->objectName().toStdString();
 
     // 4960 dots at 600 dpi = 209.97 mm, 3507 dots at 300 dpi = 296.93 mm.
-    EXPECT_EQ(form->lblPWidth->text(), QStringLiteral("210"));
-    EXPECT_EQ(form->lblPHeight->text(), QStringLiteral("297"));
-    EXPECT_EQ(form->lblPName->text(), form->plSetPrinter.GetPaperName());
-    EXPECT_EQ(form->lblPMuki->text(), form->plSetPrinter.IsLandscape() ? QStringLiteral("横") : QStringLiteral("縦"));
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPWidth")->text(), QStringLiteral("210"));
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPHeight")->text(), QStringLiteral("297"));
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPName")->text(), form->plSetPrinter.GetPaperName());
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPMuki")->text(),
+              form->plSetPrinter.IsLandscape() ? QStringLiteral("横") : QStringLiteral("縦"));
 
-    EXPECT_EQ(QApplication::focusWidget(), form->rdgLayout->focusTarget());
-    EXPECT_EQ(TFrmEditBase::inputColor(form->edtSikijo1), TFrmEditBase::White);
+    EXPECT_EQ(QApplication::focusWidget(), control<TPrintRadioGroup>(form.get(), "rdgLayout")->focusTarget());
+    EXPECT_EQ(TFrmEditBase::inputColor(control<QLineEdit>(form.get(), "edtSikijo1")), TFrmEditBase::White);
     EXPECT_EQ(TFrmEditBase::inputColor(control<TNumberEdit>(form.get(), "nedtKanriNo")), TFrmEditBase::Silver);
     EXPECT_TRUE(scripted().asked.isEmpty());
 }
@@ -180,7 +189,7 @@ TEST_F(PrintFormTest, RefusesAReceptionWithoutTablePositions)
 {
     addReception(4, /*positions=*/false);
     setReception(4);
-    form->trkEn->setValue(5);
+    control<QSlider>(form.get(), "trkEn")->setValue(5);
     clickPrint();
     EXPECT_EQ(scripted().all(), QStringList{asked("warning", kPositionRefusal)});
     EXPECT_EQ(col(4, QStringLiteral("ENSZ")).toInt(), 0);
@@ -191,8 +200,8 @@ TEST_F(PrintFormTest, AnsweringNoWritesNothingAndDrawsNothing)
 {
     addReception(5);
     setReception(5);
-    form->edtSikijo1->setText(QStringLiteral("式場"));
-    form->trkTblS->setValue(15);
+    control<QLineEdit>(form.get(), "edtSikijo1")->setText(QStringLiteral("式場"));
+    control<QSlider>(form.get(), "trkTblS")->setValue(15);
     bool previewed = false;
     scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { previewed = true; };
     scripted().answers = {false};
@@ -207,22 +216,22 @@ TEST_F(PrintFormTest, YesStoresTheOptionsAndShowsThePreview)
 {
     addReception(9);
     setReception(9);
-    form->edtSikijo1->setText(QStringLiteral("ホテル'オークラ"));
-    form->edtSikijo2->clear();
-    form->edtEndStr->setText(QStringLiteral("It's a \"day\"; DROP TABLE D_HED"));
-    form->rdgLayout->setItemIndex(1);
-    form->rdgPict->setItemIndex(1);
-    form->chkKei->setChecked(true);
-    form->trkEn->setValue(1);
-    form->trkHina->setValue(2);
-    form->trkSeki->setValue(3);
-    form->trkKata->setValue(4);
-    form->trkLNm->setValue(5);
-    form->trkRNm->setValue(6);
-    form->trkTbl->setValue(7);
-    form->trkTblS->setValue(8);
-    form->trkTblN->setValue(9);
-    form->trkSiki->setValue(-11);
+    control<QLineEdit>(form.get(), "edtSikijo1")->setText(QStringLiteral("ホテル'オークラ"));
+    control<QLineEdit>(form.get(), "edtSikijo2")->clear();
+    control<QLineEdit>(form.get(), "edtEndStr")->setText(QStringLiteral("It's a \"day\"; DROP TABLE D_HED"));
+    control<TPrintRadioGroup>(form.get(), "rdgLayout")->setItemIndex(1);
+    control<TPrintRadioGroup>(form.get(), "rdgPict")->setItemIndex(1);
+    control<QCheckBox>(form.get(), "chkKei")->setChecked(true);
+    control<QSlider>(form.get(), "trkEn")->setValue(1);
+    control<QSlider>(form.get(), "trkHina")->setValue(2);
+    control<QSlider>(form.get(), "trkSeki")->setValue(3);
+    control<QSlider>(form.get(), "trkKata")->setValue(4);
+    control<QSlider>(form.get(), "trkLNm")->setValue(5);
+    control<QSlider>(form.get(), "trkRNm")->setValue(6);
+    control<QSlider>(form.get(), "trkTbl")->setValue(7);
+    control<QSlider>(form.get(), "trkTblS")->setValue(8);
+    control<QSlider>(form.get(), "trkTblN")->setValue(9);
+    control<QSlider>(form.get(), "trkSiki")->setValue(-11);
 
     QString caption;
     int pages = 0, ops = 0;
@@ -258,9 +267,9 @@ TEST_F(PrintFormTest, YesStoresTheOptionsAndShowsThePreview)
     EXPECT_GT(ops, 0);
     // The form stays ready for another print.
     EXPECT_FALSE(form->isHeaderState());
-    EXPECT_EQ(QApplication::focusWidget(), form->edtSikijo1);
-    EXPECT_EQ(form->rdgLayout->itemIndex(), 1);
-    EXPECT_EQ(form->edtEndStr->text(), QStringLiteral("It's a \"day\"; DROP TABLE D_HED"));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(form.get(), "edtSikijo1"));
+    EXPECT_EQ(control<TPrintRadioGroup>(form.get(), "rdgLayout")->itemIndex(), 1);
+    EXPECT_EQ(control<QLineEdit>(form.get(), "edtEndStr")->text(), QStringLiteral("It's a \"day\"; DROP TABLE D_HED"));
 }
 
 TEST_F(PrintFormTest, FailedUpdateStillDrawsWithTheStoredOptions)
@@ -273,20 +282,28 @@ TEST_F(PrintFormTest, FailedUpdateStillDrawsWithTheStoredOptions)
         .write();
     exec(QStringLiteral("CREATE TRIGGER refuse_print BEFORE UPDATE ON D_HED BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     setReception(6);
-    form->rdgLayout->setItemIndex(0);
-    form->edtEndStr->setText(QStringLiteral("未保存"));
-    form->trkSeki->setValue(7);
+    control<TPrintRadioGroup>(form.get(), "rdgLayout")->setItemIndex(0);
+    control<QLineEdit>(form.get(), "edtEndStr")->setText(QStringLiteral("未保存"));
+    control<QSlider>(form.get(), "trkSeki")->setValue(7);
     bool previewed = false;
-    scripted().onPreview = [&](TplPrev &doc, TplSetPrinter *, const QString &) { previewed = doc.pageCount() == 1; };
+    QStringList drawn;
+    scripted().onPreview = [&](TplPrev &doc, TplSetPrinter *, const QString &) {
+        previewed = doc.pageCount() == 1;
+        for (const PrevOp &op : previewed ? doc.page(0) : QList<PrevOp>())
+            drawn << op.text;
+    };
     scripted().answers = {true};
     clickPrint();
 
     EXPECT_EQ(scripted().texts(QStringLiteral("error")), QStringList{QStringLiteral("席次表テーブル情報更新エラー")});
     EXPECT_TRUE(previewed);
+    // Drawn with the stored end text, not the one typed.
+    EXPECT_TRUE(drawn.contains(QStringLiteral("保存済み")));
+    EXPECT_FALSE(drawn.contains(QStringLiteral("未保存")));
     EXPECT_EQ(col(6, QStringLiteral("SEKISZ")).toInt(), 0);
     // The stored alignment and end text won, and the form shows them.
-    EXPECT_EQ(form->rdgLayout->itemIndex(), 1);
-    EXPECT_EQ(form->edtEndStr->text(), QStringLiteral("保存済み"));
+    EXPECT_EQ(control<TPrintRadioGroup>(form.get(), "rdgLayout")->itemIndex(), 1);
+    EXPECT_EQ(control<QLineEdit>(form.get(), "edtEndStr")->text(), QStringLiteral("保存済み"));
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -295,14 +312,14 @@ TEST_F(PrintFormTest, WithoutPrinterValuesTheFormLoadsAndTheRunStopsWithAWarning
     addReception(2);
     form->plSetPrinter.setDeviceValuesOverride(DeviceValues{});
     setReception(2);
-    EXPECT_EQ(form->lblPHeight->text(), QString());
-    EXPECT_EQ(form->lblPWidth->text(), QString());
-    EXPECT_EQ(form->lblSinroSei->text(), QStringLiteral("山田"));
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPHeight")->text(), QString());
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPWidth")->text(), QString());
+    EXPECT_EQ(control<QLabel>(form.get(), "lblSinroSei")->text(), QStringLiteral("山田"));
 
     bool previewed = false;
     scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { previewed = true; };
     scripted().answers = {true};
-    form->trkKata->setValue(-4);
+    control<QSlider>(form.get(), "trkKata")->setValue(-4);
     clickPrint();
     EXPECT_FALSE(previewed);
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")).size(), 1);
@@ -346,49 +363,49 @@ TEST_F(PrintFormTest, CheckBoxSurvivesReceptionsWhileTheHeadTableCaptionResets)
     addReception(1);
     addReception(2);
     setReception(1);
-    form->cbSSprint->setChecked(true);
-    form->edtTakasago->setText(QStringLiteral("メインテーブル"));
-    form->PageControl1->setCurrentIndex(1);
+    control<QCheckBox>(form.get(), "cbSSprint")->setChecked(true);
+    control<QLineEdit>(form.get(), "edtTakasago")->setText(QStringLiteral("メインテーブル"));
+    control<QTabWidget>(form.get(), "PageControl1")->setCurrentIndex(1);
 
     scripted().answers = {true};
     QTest::mouseClick(control<QPushButton>(form.get(), "bbtnCancel"), Qt::LeftButton);
     EXPECT_EQ(scripted().all(), QStringList{asked("question", QStringLiteral("管理番号入力に戻りますか？"))});
     ASSERT_TRUE(form->isHeaderState());
-    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
-    EXPECT_EQ(form->edtTakasago->text(), QString());
-    EXPECT_EQ(form->lblSinroSei->text(), QString());
-    EXPECT_EQ(form->lblPHeight->text(), QString());
+    EXPECT_EQ(control<QTabWidget>(form.get(), "PageControl1")->currentIndex(), 0);
+    EXPECT_EQ(control<QLineEdit>(form.get(), "edtTakasago")->text(), QString());
+    EXPECT_EQ(control<QLabel>(form.get(), "lblSinroSei")->text(), QString());
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPHeight")->text(), QString());
     EXPECT_EQ(control<TNumberEdit>(form.get(), "nedtKanriNo")->value(), 0);
-    EXPECT_EQ(TFrmEditBase::inputColor(form->edtSikijo1), TFrmEditBase::Silver);
+    EXPECT_EQ(TFrmEditBase::inputColor(control<QLineEdit>(form.get(), "edtSikijo1")), TFrmEditBase::Silver);
     EXPECT_TRUE(control<QPushButton>(form.get(), "bbtnSet")->isVisible());
     EXPECT_FALSE(control<QPushButton>(form.get(), "bbtnExecute")->isVisible());
 
     setReception(2);
-    EXPECT_TRUE(form->cbSSprint->isChecked());
-    EXPECT_EQ(form->edtTakasago->text(), QStringLiteral("高　　砂"));
+    EXPECT_TRUE(control<QCheckBox>(form.get(), "cbSSprint")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(form.get(), "edtTakasago")->text(), QStringLiteral("高　　砂"));
 }
 
 TEST_F(PrintFormTest, EnterMovesOnFromRadioButtonsAndCheckBoxesWithoutChangingThem)
 {
     addReception(1);
     setReception(1);
-    ASSERT_EQ(QApplication::focusWidget(), form->rdgLayout->focusTarget());
+    ASSERT_EQ(QApplication::focusWidget(), control<TPrintRadioGroup>(form.get(), "rdgLayout")->focusTarget());
     const auto pressEnter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
 
     pressEnter();
-    EXPECT_EQ(QApplication::focusWidget(), form->cbSSprint);
+    EXPECT_EQ(QApplication::focusWidget(), control<QCheckBox>(form.get(), "cbSSprint"));
     pressEnter();
     EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form.get(), "bbtnExecute"));
-    EXPECT_FALSE(form->cbSSprint->isChecked());
-    EXPECT_EQ(form->rdgLayout->itemIndex(), 0);
+    EXPECT_FALSE(control<QCheckBox>(form.get(), "cbSSprint")->isChecked());
+    EXPECT_EQ(control<TPrintRadioGroup>(form.get(), "rdgLayout")->itemIndex(), 0);
 
-    form->PageControl1->setCurrentIndex(1);
-    form->trkTbl->setFocus();
+    control<QTabWidget>(form.get(), "PageControl1")->setCurrentIndex(1);
+    control<QSlider>(form.get(), "trkTbl")->setFocus();
     pressEnter();
-    EXPECT_EQ(QApplication::focusWidget(), form->chkKei);
+    EXPECT_EQ(QApplication::focusWidget(), control<QCheckBox>(form.get(), "chkKei"));
     pressEnter();
     EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form.get(), "bbtnExecute"));
-    EXPECT_FALSE(form->chkKei->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(form.get(), "chkKei")->isChecked());
     EXPECT_TRUE(scripted().asked.isEmpty());
 }
 
@@ -401,7 +418,7 @@ TEST_F(PrintFormTest, CloseQuestionIsThePlainOneInBothStates)
 
     setReception(1);
     scripted().answers = {false};
-    QTest::keyClick(form->edtSikijo1, Qt::Key_Escape);
+    QTest::keyClick(control<QLineEdit>(form.get(), "edtSikijo1"), Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isHeaderState());
 
@@ -419,8 +436,8 @@ TEST_F(PrintFormTest, CaptionsAndControls)
     EXPECT_EQ(control<QPushButton>(form.get(), "bbtnCancel")->text(), QStringLiteral("管理番号入力へ戻る"));
     EXPECT_EQ(control<QPushButton>(form.get(), "bbtnExecute")->text(), QStringLiteral(" 印 刷  "));
     EXPECT_EQ(control<QPushButton>(form.get(), "bbtnEnd")->objectName(), QStringLiteral("bbtnEnd"));
-    EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("背景・揃え"));
-    EXPECT_EQ(form->PageControl1->tabText(1), QStringLiteral("位置・フォントサイズ調整"));
+    EXPECT_EQ(control<QTabWidget>(form.get(), "PageControl1")->tabText(0), QStringLiteral("背景・揃え"));
+    EXPECT_EQ(control<QTabWidget>(form.get(), "PageControl1")->tabText(1), QStringLiteral("位置・フォントサイズ調整"));
     const struct {
         const char *name;
         int min, max, value;
@@ -440,7 +457,12 @@ TEST_F(PrintFormTest, CaptionsAndControls)
     const struct {
         QLineEdit *edit;
         int bytes;
-    } limits[] = {{form->edtSikijo1, 120}, {form->edtSikijo2, 120}, {form->edtTakasago, 20}, {form->edtEndStr, 120}};
+    } limits[] = {
+        {control<QLineEdit>(form.get(), "edtSikijo1"), 120},
+        {control<QLineEdit>(form.get(), "edtSikijo2"), 120},
+        {control<QLineEdit>(form.get(), "edtTakasago"), 20},
+        {control<QLineEdit>(form.get(), "edtEndStr"), 120},
+    };
     for (const auto &l : limits)
         EXPECT_EQ(ByteLimit::limitOf(l.edit), l.bytes) << l.edit->objectName().toStdString();
 }

@@ -221,5 +221,5 @@ TEST_F(PrnMenberTest, CloseQuestionDependsOnTheState)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("出席者一覧表"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("出席者一覧"));
-    EXPECT_EQ(form->pnlSeki()->objectName(), QStringLiteral("pnlSeki"));
+    EXPECT_EQ(control<QWidget>(form.get(), "pnlSeki")->objectName(), QStringLiteral("pnlSeki"));
 }

@@ -810,9 +810,9 @@ TEST_F(TblManTest, SeatTwelveGuestsThenPrintTheChart)
     TplPrev doc;
     TplSetPrinter printer;
     printer.setDeviceValuesOverride(DeviceValues{600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916});
-    ChartInputs in;
-    in.kanriNo = 3;
-    ASSERT_TRUE(DrawChart(in, doc, printer).ok());
+    const std::optional<rec::ReceptionSnapshot> stored = rec::loadSnapshot(3);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(DrawChart(*stored, ChartExtras{}, doc, printer).ok());
     const QList<PrevOp> page = doc.page(0);
     auto textOp = [&](const QString &t) {
         for (const PrevOp &op : page)

@@ -728,10 +728,11 @@ TEST_F(TblPosForm, DraggedTablesAreWhereTheChartDrawsThem)
     TplPrev doc;
     TplSetPrinter printer;
     printer.setDeviceValuesOverride(DeviceValues{600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916});
-    ChartInputs in;
-    in.kanriNo = 9;
-    in.takasago = QStringLiteral("高　　砂");
-    ASSERT_TRUE(DrawChart(in, doc, printer).ok());
+    const std::optional<rec::ReceptionSnapshot> stored = rec::loadSnapshot(9);
+    ASSERT_TRUE(stored);
+    ChartExtras extras;
+    extras.takasago = QStringLiteral("高　　砂");
+    ASSERT_TRUE(DrawChart(*stored, extras, doc, printer).ok());
     ASSERT_EQ(doc.pageCount(), 1);
     QList<PrevOp> circles;
     for (const PrevOp &op : doc.page(0))

@@ -2,13 +2,12 @@
 
 #include "chart/DrawChart.h"
 #include "store/Installer.h"
-#include "store/Records.h"
+#include "store/Snapshot.h"
 #include "base/TextRules.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 #include "tools/ToolIo.h"
 #include "store/DbError.h"
-
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,40 +108,40 @@ int cmdChart(const QStringList &args)
 
     if (!toolio::resolveDataFolder(folder))
         return 1;
-    const toolio::SharedDatabase db(folder);
-    if (!db.isOpen())
-        return 1;
 
-    // The options as the print form would load them for this reception.
-    ChartInputs in;
-    in.kanriNo = kanriNo;
-    in.takasago = defaultTakasago();
-    try {
-        const std::optional<rec::Reception> r = rec::loadReception(kanriNo);
-        if (!r) {
-            // As the forms say it for a number that is not registered.
-            err(QStringLiteral("登録されていない管理番号です。（管理番号 %1）").arg(kanriNo));
+    // The reception is read whole, and the database closed, before drawing.
+    std::optional<rec::ReceptionSnapshot> snapshot;
+    {
+        const toolio::SharedDatabase db(folder);
+        if (!db.isOpen())
+            return 1;
+        try {
+            snapshot = rec::loadSnapshot(kanriNo);
+        } catch (const DbError &e) {
+            err(toolio::databaseReadError(folder, e.message()));
             return 1;
         }
-        in = chartInputsFor(*r);
-    } catch (const DbError &e) {
-        err(toolio::databaseReadError(folder, e.message()));
-        return 1;
     }
-    in.dataFolder = folder;
-    if (takasago)
-        in.takasago = *takasago;
-    in.ssPrint = noCoupleTitles;
-
-    TplPrev doc;
-    TplSetPrinter printer;
-    const ChartResult r = DrawChart(in, doc, printer);
-    for (const QString &w : r.warnings)
-        err(QStringLiteral("警告: ") + w);
-    if (r.status == ChartStatus::NoReception) { // deleted meanwhile
+    if (!snapshot) {
+        // As the forms say it for a number that is not registered.
         err(QStringLiteral("登録されていない管理番号です。（管理番号 %1）").arg(kanriNo));
         return 1;
     }
+    // The venue lines as the print form loads them; everything else the run
+    // reads from the stored options itself, the end text as stored.
+    rec::PrintOptions &o = snapshot->reception.print;
+    o.sikijo1 = text::trimRight(o.sikijo1);
+    o.sikijo2 = text::trimRight(o.sikijo2);
+    ChartExtras x;
+    if (takasago)
+        x.takasago = *takasago;
+    x.ssPrint = noCoupleTitles;
+
+    TplSetPrinter printer;
+    if (const QString warning = loadChartPrinter(printer, kanriNo, folder); !warning.isEmpty())
+        err(QStringLiteral("警告: ") + warning);
+    TplPrev doc;
+    const ChartResult r = DrawChart(*snapshot, x, doc, printer);
     if (!r.ok()) {
         err(r.message);
         return 1;

@@ -1,7 +1,7 @@
 #include "tools/ListCommand.h"
 
 #include "chart/AttendeeList.h"
-#include "store/Records.h"
+#include "store/Snapshot.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 #include "tools/ToolIo.h"
@@ -25,23 +25,27 @@ QString pagePngPath(const QString &outPath, int page)
 }
 
 // The list as the form builds it: default printer, no reception settings.
+// The reception is read whole, and the database closed, before drawing.
 // 0 when the document is ready, else the exit code.
 int buildList(int kanriNo, const QString &folder, TplPrev &doc, TplSetPrinter &printer)
 {
-    attendeelist::Result r{attendeelist::Status::Failed, QString()};
+    std::optional<rec::ReceptionSnapshot> s;
     {
         const toolio::SharedDatabase db(folder);
         if (!db.isOpen())
             return 1;
         try {
-            if (!rec::receptionExists(kanriNo))
-                r.message = QStringLiteral("登録されていない管理番号です。");
-            else
-                r = attendeelist::draw(kanriNo, doc, printer.deviceValues());
+            s = rec::loadSnapshot(kanriNo);
         } catch (const DbError &e) {
-            r.message = toolio::databaseReadError(folder, e.message());
+            err(toolio::databaseReadError(folder, e.message()));
+            return 1;
         }
     }
+    if (!s) {
+        err(QStringLiteral("登録されていない管理番号です。"));
+        return 1;
+    }
+    const attendeelist::Result r = attendeelist::draw(*s, doc, printer.deviceValues());
     if (!r.ok()) {
         err(r.message);
         return 1;
