@@ -249,6 +249,17 @@ void TFrmPrint::resetTagged(QWidget *w, bool header)
 
 void TFrmPrint::beforeCancel() { PageControl1->setCurrentIndex(0); }
 
+bool TFrmPrint::checkOnSet(int n)
+{
+    m_snapshot.reset(); // a load that throws leaves nothing of the reception before
+    m_snapshot = rec::loadSnapshot(n);
+    if (!m_snapshot) {
+        refuse(QStringLiteral("登録されていない管理番号です。"));
+        return false;
+    }
+    return true;
+}
+
 void TFrmPrint::loadInput(int n)
 {
     // Read once here for every print of this reception. A missing file keeps
@@ -266,8 +277,12 @@ void TFrmPrint::loadInput(int n)
     lblPName->setText(plSetPrinter.GetPaperName());
     lblPMuki->setText(plSetPrinter.IsLandscape() ? QStringLiteral("横") : QStringLiteral("縦"));
 
-    m_snapshot.reset(); // a load that throws leaves nothing of the reception before
-    m_snapshot = rec::loadSnapshot(n);
+    // Read by checkOnSet on " 設 定 "; read here when the form was put into
+    // its input state another way.
+    if (!m_snapshot || m_snapshot->reception.kanriNo != n) {
+        m_snapshot.reset();
+        m_snapshot = rec::loadSnapshot(n);
+    }
     if (!m_snapshot)
         return;
     const rec::Reception &r = m_snapshot->reception;

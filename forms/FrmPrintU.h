@@ -52,6 +52,8 @@ public:
     static const QString PreviewCaption;
 
 protected:
+    // The reception is read once, here: whether it exists, and all of it.
+    bool checkOnSet(int kanriNo) override;
     void loadInput(int kanriNo) override;
     void resetTagged(QWidget *w, bool header) override;
     void beforeCancel() override;

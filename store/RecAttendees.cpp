@@ -94,18 +94,6 @@ QList<AttendeeWithTable> loadAttendeesWithTables(int kanriNo)
     return readWithTables(q);
 }
 
-QList<AttendeeWithTable> loadAttendeesBySeat(int kanriNo)
-{
-    TQuery q;
-    q << QStringLiteral("SELECT D_TABLE.*, D_TABNM.TBLNM FROM D_TABLE") << QStringLiteral("  LEFT JOIN D_TABNM ON ")
-      << QStringLiteral("      (D_TABLE.KANRINO = D_TABNM.KANRINO")
-      << QStringLiteral("   AND D_TABLE.TBLROW  = D_TABNM.TBLROW")
-      << QStringLiteral("   AND D_TABLE.TBLCOL  = D_TABNM.TBLCOL)") << QStringLiteral(" WHERE D_TABLE.KANRINO = :KANRINO")
-      << QStringLiteral(" ORDER BY D_TABLE.TBLROW, D_TABLE.TBLCOL, D_TABLE.TBLRL, D_TABLE.SORTNO");
-    q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-    return readWithTables(q);
-}
-
 int maxAttendeeNo(int kanriNo)
 {
     TQuery q;

@@ -6,17 +6,6 @@
 
 namespace rec {
 
-bool hasTablePositions(int kanriNo)
-{
-    TQuery q;
-    q << QStringLiteral("SELECT * FROM D_TABPOS WHERE KANRINO = :KANRINO");
-    q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-    q.Open();
-    const bool found = !q.Eof();
-    q.Close();
-    return found;
-}
-
 QList<TablePosition> loadTablePositions(int kanriNo)
 {
     TQuery q;

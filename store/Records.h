@@ -153,8 +153,6 @@ bool hasAttendees(int kanriNo);
 QList<Attendee> loadAttendees(int kanriNo);
 // With their table names, in attendee-number order (attendee entry).
 QList<AttendeeWithTable> loadAttendeesWithTables(int kanriNo);
-// With their table names, by tier, table, side and seat (attendee list).
-QList<AttendeeWithTable> loadAttendeesBySeat(int kanriNo);
 // The highest attendee number of reception n, 0 when it has none.
 int maxAttendeeNo(int kanriNo);
 
@@ -226,7 +224,6 @@ struct TablePosition
     int tblCol = 0;
     int tblPos = 0;
 };
-bool hasTablePositions(int kanriNo);
 QList<TablePosition> loadTablePositions(int kanriNo);
 // Deletes every position of reception n and inserts `positions`, in one
 // transaction.
