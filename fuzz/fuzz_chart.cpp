@@ -46,10 +46,13 @@ void exec(QSqlQuery &q)
 // matter, sometimes what SQLite also lets a column hold.
 QVariant storedNumber(FuzzedDataProvider &p)
 {
+    // A table, one row per kind of value.
+    // clang-format off
     static const qint64 interesting[] = {0,          1,          2,          3,         5,         6,
                                          9,          19,         20,         -1,        -50,       50,
                                          INT_MAX,    INT_MIN,    4294967297, -4294967295,
                                          std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    // clang-format on
     switch (p.ConsumeIntegralInRange(0, 9)) {
     case 0:
     case 1:

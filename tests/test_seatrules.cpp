@@ -69,6 +69,8 @@ TEST(SeatRules, ShowSlotSortsSidesAndListsUnseatedInSeatListOrder)
 
 TEST(SeatRules, Drops)
 {
+    // One case a row.
+    // clang-format off
     struct Case {
         const char *what;
         int row, col;
@@ -97,6 +99,7 @@ TEST(SeatRules, Drops)
          "M[3,5,6] L[] R[4]",
          {"1:1/1/0/1", "2:1/1/0/2", "7:1/1/1/4", "3:0/0/0/0", "4:2/3/1/1", "5:0/0/0/0", "6:0/0/0/0"}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // 5 is unseated (tier and table 0) but carries leftovers in the other fields.
