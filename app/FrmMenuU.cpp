@@ -1,18 +1,17 @@
 #include "app/FrmMenuU.h"
 
-#include "store/Backup.h"
-#include "store/DataFolder.h"
-#include "store/DbFailure.h"
 #include "app/FrmVerU.h"
 #include "app/KivoraApplication.h"
 #include "forms/FormParts.h"
 #include "print/Prompter.h"
+#include "store/Backup.h"
+#include "store/DataFolder.h"
+#include "store/DbFailure.h"
 #include "store/UntDM.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QStyle>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
@@ -31,7 +31,8 @@ std::function<bool(const QString &)> TFrmMenu::openDocument = [](const QString &
 std::function<FormFactory(int)> TFrmMenu::factories = menuFormFactory;
 
 namespace {
-struct ButtonSpec {
+struct ButtonSpec
+{
     const char *caption;
     const char *hint;
 };
@@ -162,7 +163,8 @@ namespace {
 QString restoreAdvice(const QString &newestBackup)
 {
     const QString file = QDir::toNativeSeparators(newestBackup);
-    return QStringLiteral("最新のバックアップ：\r\n%1\r\n\r\nキボラを閉じてから、次のコマンドで戻せます：\r\nkivora-tool restore \"%1\"")
+    return QStringLiteral(
+               "最新のバックアップ：\r\n%1\r\n\r\nキボラを閉じてから、次のコマンドで戻せます：\r\nkivora-tool restore \"%1\"")
         .arg(file);
 }
 } // namespace
@@ -174,17 +176,18 @@ void TFrmMenu::sayDamaged(const QString &path)
     const QString newest = backup::newest(QFileInfo(path).absolutePath());
     if (newest.isEmpty())
         return;
-    prompter().error(QStringLiteral("データベースが壊れているため開けません。\r\n%1\r\n\r\n")
-                         .arg(QDir::toNativeSeparators(path))
-                     + restoreAdvice(newest));
+    prompter().error(
+        QStringLiteral("データベースが壊れているため開けません。\r\n%1\r\n\r\n").arg(QDir::toNativeSeparators(path))
+        + restoreAdvice(newest));
 }
 
 void TFrmMenu::checkAtStart(const QString &path)
 {
     TdmMAIN *dm = dmMAIN();
     if (dm->isReadOnly())
-        prompter().warning(QStringLiteral("データベースが読み取り専用です。入力や変更は保存できません（印刷はできます）。\r\n")
-                           + QDir::toNativeSeparators(path));
+        prompter().warning(
+            QStringLiteral("データベースが読み取り専用です。入力や変更は保存できません（印刷はできます）。\r\n")
+            + QDir::toNativeSeparators(path));
     const QString folder = QFileInfo(path).absolutePath();
     const backup::Daily daily = backup::makeDaily(dm->ADOCMDB(), folder, QDate::currentDate());
     // Read-only media keep no copies either; the user has been told once.
@@ -224,10 +227,7 @@ void TFrmMenu::openForm(int button)
     }
 }
 
-QString TFrmMenu::helpFilePath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/キボラ.chm");
-}
+QString TFrmMenu::helpFilePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/キボラ.chm"); }
 
 void TFrmMenu::showHelp()
 {

@@ -1,8 +1,8 @@
 #include "app/KivoraApplication.h"
 
-#include "store/DbFailure.h"
 #include "print/Prompter.h"
 #include "store/DbError.h"
+#include "store/DbFailure.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -15,23 +15,41 @@ FormFactory menuFormFactory(int button)
 {
     switch (button) {
     case 1: // 初期登録
-        return [](QWidget *owner) -> QDialog * { return new TFrmMntRoom(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmMntRoom(owner);
+        };
     case 2: // 出席者入力
-        return [](QWidget *owner) -> QDialog * { return new TFrmSetMenber(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmSetMenber(owner);
+        };
     case 3: // テーブル割付
-        return [](QWidget *owner) -> QDialog * { return new TFrmSetTblMan(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmSetTblMan(owner);
+        };
     case 4: // テーブル位置設定
-        return [](QWidget *owner) -> QDialog * { return new TFrmSetTblPos(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmSetTblPos(owner);
+        };
     case 5: // 雛壇設定
-        return [](QWidget *owner) -> QDialog * { return new TFrmSetHinadan(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmSetHinadan(owner);
+        };
     case 6: // 席次表印刷
-        return [](QWidget *owner) -> QDialog * { return new TFrmPrint(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmPrint(owner);
+        };
     case 7: // 出席者CSV取込
-        return [](QWidget *owner) -> QDialog * { return new TFrmInpMenber(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmInpMenber(owner);
+        };
     case 8: // 出席者一覧リスト
-        return [](QWidget *owner) -> QDialog * { return new TFrmPrnMenber(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmPrnMenber(owner);
+        };
     case 9: // 初期値設定処理
-        return [](QWidget *owner) -> QDialog * { return new TFrmDefault(owner); };
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmDefault(owner);
+        };
     default:
         return {};
     }

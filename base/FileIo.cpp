@@ -31,21 +31,33 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 QString errnoReason(int e, const QString &fallback)
 {
     switch (e) {
-    case ENOSPC: return QStringLiteral("ディスクの空き容量が足りません");
+    case ENOSPC:
+        return QStringLiteral("ディスクの空き容量が足りません");
 #ifdef EDQUOT
-    case EDQUOT: return QStringLiteral("ディスクの使用量の上限を超えました");
+    case EDQUOT:
+        return QStringLiteral("ディスクの使用量の上限を超えました");
 #endif
     case EACCES:
-    case EPERM: return QStringLiteral("アクセスが許可されていません");
-    case EROFS: return QStringLiteral("読み取り専用の場所です");
-    case ENOENT: return QStringLiteral("フォルダがありません");
-    case ENOTDIR: return QStringLiteral("途中にフォルダでないものがあります");
-    case EISDIR: return QStringLiteral("フォルダです");
-    case EIO: return QStringLiteral("入出力エラーが起きました");
-    case EFBIG: return QStringLiteral("ファイルが大きすぎます");
-    case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
-    case EAGAIN: return QStringLiteral("すぐに読める状態ではありません");
-    default: break;
+    case EPERM:
+        return QStringLiteral("アクセスが許可されていません");
+    case EROFS:
+        return QStringLiteral("読み取り専用の場所です");
+    case ENOENT:
+        return QStringLiteral("フォルダがありません");
+    case ENOTDIR:
+        return QStringLiteral("途中にフォルダでないものがあります");
+    case EISDIR:
+        return QStringLiteral("フォルダです");
+    case EIO:
+        return QStringLiteral("入出力エラーが起きました");
+    case EFBIG:
+        return QStringLiteral("ファイルが大きすぎます");
+    case ENAMETOOLONG:
+        return QStringLiteral("名前が長すぎます");
+    case EAGAIN:
+        return QStringLiteral("すぐに読める状態ではありません");
+    default:
+        break;
     }
     if (e != 0)
         return QStringLiteral("エラー %1: %2").arg(e).arg(QString::fromLocal8Bit(std::strerror(e)));
@@ -277,8 +289,8 @@ private:
 QString temporaryName(const QString &folder, const QString &fileName)
 {
     const quint32 r = QRandomGenerator::global()->generate();
-    return folder + QStringLiteral("/.") + fileName.left(100) + QLatin1Char('.')
-           + QString::number(r, 36) + QStringLiteral(".tmp");
+    return folder + QStringLiteral("/.") + fileName.left(100) + QLatin1Char('.') + QString::number(r, 36)
+           + QStringLiteral(".tmp");
 }
 
 // Why this path cannot be written to (empty when it can): what it names now,
@@ -313,13 +325,20 @@ Kind kindOf(const QString &path, bool followLinks)
 QString kindReason(Kind kind)
 {
     switch (kind) {
-    case Kind::Regular: return QString();
-    case Kind::Missing: return QStringLiteral("ファイルがありません");
-    case Kind::Directory: return QStringLiteral("フォルダです");
-    case Kind::SymLink: return QStringLiteral("シンボリックリンクです（リンク先は置き換えません）");
-    case Kind::Fifo: return QStringLiteral("名前付きパイプ（FIFO）です");
-    case Kind::Device: return QStringLiteral("デバイスです");
-    case Kind::Other: break;
+    case Kind::Regular:
+        return QString();
+    case Kind::Missing:
+        return QStringLiteral("ファイルがありません");
+    case Kind::Directory:
+        return QStringLiteral("フォルダです");
+    case Kind::SymLink:
+        return QStringLiteral("シンボリックリンクです（リンク先は置き換えません）");
+    case Kind::Fifo:
+        return QStringLiteral("名前付きパイプ（FIFO）です");
+    case Kind::Device:
+        return QStringLiteral("デバイスです");
+    case Kind::Other:
+        break;
     }
     return QStringLiteral("通常のファイルではありません");
 }

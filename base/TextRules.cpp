@@ -83,7 +83,9 @@ QString sjisCut(const QString &s, int maxBytes)
 
 QString withoutControls(const QString &s)
 {
-    const auto isControl = [](QChar c) { return c.unicode() < 0x20; };
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20;
+    };
     if (std::none_of(s.cbegin(), s.cend(), isControl))
         return s; // the usual case: shared, no copy
     QString out;
@@ -102,7 +104,9 @@ QString fileNameSafe(const QString &s)
     for (const QChar c : s)
         out += (c.unicode() < 32 || c.unicode() == 127 || forbidden.contains(c)) ? QLatin1Char('_') : c;
     qsizetype from = 0, to = out.size();
-    const auto dropped = [](QChar c) { return c == QLatin1Char('.') || isBlankChar(c); };
+    const auto dropped = [](QChar c) {
+        return c == QLatin1Char('.') || isBlankChar(c);
+    };
     while (from < to && dropped(out.at(from)))
         ++from;
     while (to > from && dropped(out.at(to - 1)))

@@ -51,10 +51,11 @@ inline void seedFullChart(int kanriNo)
     rec::HeadTable h;
     h.sinroNm = QStringLiteral("山田 太郎");
     h.sinpuNm = QStringLiteral("佐藤 花子");
-    h.persons = {{{QStringLiteral("媒酌人"), QStringLiteral("会社 社長"), QStringLiteral("高木 正人"), QStringLiteral("様")},
-                  {QStringLiteral("媒酌人夫人"), QStringLiteral(" "), QStringLiteral("高木 礼子"), QStringLiteral("様")},
-                  {QStringLiteral("主賓"), QStringLiteral("病院 院長"), QStringLiteral("﨑山 誠"), QStringLiteral("様")},
-                  {QStringLiteral("主賓夫人"), QStringLiteral(" "), QStringLiteral("﨑山 恵子"), QStringLiteral("様")}}};
+    h.persons = {
+        {{QStringLiteral("媒酌人"), QStringLiteral("会社 社長"), QStringLiteral("高木 正人"), QStringLiteral("様")},
+         {QStringLiteral("媒酌人夫人"), QStringLiteral(" "), QStringLiteral("高木 礼子"), QStringLiteral("様")},
+         {QStringLiteral("主賓"), QStringLiteral("病院 院長"), QStringLiteral("﨑山 誠"), QStringLiteral("様")},
+         {QStringLiteral("主賓夫人"), QStringLiteral(" "), QStringLiteral("﨑山 恵子"), QStringLiteral("様")}}};
     rec::saveHeadTable(kanriNo, h);
 
     const int pos[] = {1, 5, 10, 15, 19};
@@ -75,7 +76,11 @@ inline void seedFullChart(int kanriNo)
             for (int side = 0; side <= 1; ++side)
                 for (int s = 1; s <= 20; ++s) {
                     ++n;
-                    attendees.append({.kjnNo = n, .tblRow = t, .tblCol = c, .tblRl = side, .sortNo = s,
+                    attendees.append({.kjnNo = n,
+                                      .tblRow = t,
+                                      .tblCol = c,
+                                      .tblRl = side,
+                                      .sortNo = s,
                                       .kata1 = side ? QStringLiteral("新婦友人") : QStringLiteral("新郎友人"),
                                       .kata2 = QStringLiteral("株式会社キボラ 第%1営業部").arg(n % 9 + 1),
                                       .name = QString::fromUtf8(kFamily[n % 10]) + QLatin1Char(' ')

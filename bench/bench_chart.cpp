@@ -15,8 +15,7 @@ namespace {
 
 void usePrinter(TplSetPrinter &printer)
 {
-    printer.setDeviceValuesOverride(
-        fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 600));
+    printer.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 600));
 }
 
 // One print: the reception read from the database, then the page drawn.

@@ -35,8 +35,10 @@ Files *g_files = nullptr;
 // third line, names with a space quoted, mostly 様.
 QByteArray guestList()
 {
-    static const char *const titles[] = {"新郎友人", "新婦友人", "新郎上司", "新婦上司", "新郎親族", "新婦親族", "新郎恩師", "新婦同僚"};
-    static const char *const families[] = {"山田", "佐藤", "鈴木", "高橋", "田中", "渡辺", "伊藤", "中村", "小林", "加藤"};
+    static const char *const titles[] = {"新郎友人", "新婦友人", "新郎上司", "新婦上司",
+                                         "新郎親族", "新婦親族", "新郎恩師", "新婦同僚"};
+    static const char *const families[] = {"山田", "佐藤", "鈴木", "高橋", "田中",
+                                           "渡辺", "伊藤", "中村", "小林", "加藤"};
     QString text;
     for (int i = 0; i < Lines; ++i) {
         const QString company = i % 3 == 0 ? QStringLiteral("株式会社キボラ 第%1営業部").arg(i % 17 + 1) : QString();
@@ -89,7 +91,8 @@ bool prepare(Files &f)
     if (!sqlite3.isEmpty()) {
         // The same shape as the file: four text columns.
         QProcess p;
-        p.start(sqlite3, {f.sqliteEmpty, QStringLiteral("CREATE TABLE IMP (KATA1 TEXT, KATA2 TEXT, NAME TEXT, KEISHO TEXT)")});
+        p.start(sqlite3,
+                {f.sqliteEmpty, QStringLiteral("CREATE TABLE IMP (KATA1 TEXT, KATA2 TEXT, NAME TEXT, KEISHO TEXT)")});
         if (!p.waitForFinished() || p.exitCode() != 0)
             return false;
     }
@@ -126,10 +129,11 @@ QString toolPath()
 void BM_KivoraToolImport(benchmark::State &state)
 {
     const QString tool = toolPath();
-    const QStringList args = {QStringLiteral("import"), QStringLiteral("1"), g_files->csv,
-                              QStringLiteral("--kata1"), QStringLiteral("1"), QStringLiteral("--kata2"), QStringLiteral("2"),
-                              QStringLiteral("--name"), QStringLiteral("3"), QStringLiteral("--keisho"), QStringLiteral("4"),
-                              QStringLiteral("--data-folder"), g_files->folder};
+    const QStringList args = {
+        QStringLiteral("import"), QStringLiteral("1"),        g_files->csv,        QStringLiteral("--kata1"),
+        QStringLiteral("1"),      QStringLiteral("--kata2"),  QStringLiteral("2"), QStringLiteral("--name"),
+        QStringLiteral("3"),      QStringLiteral("--keisho"), QStringLiteral("4"), QStringLiteral("--data-folder"),
+        g_files->folder};
     for (auto _ : state) {
         state.PauseTiming();
         const bool fresh = restore(g_files->kivoraEmpty, g_files->folder + QStringLiteral("kivora.mdb"));

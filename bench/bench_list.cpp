@@ -1,12 +1,12 @@
 // The attendee list of a large reception: 10,000 attendees (a tenth of them
 // unseated, the rest at 25 named tables, every one with both title lines),
 // from the database to the recorded pages (176 A4 pages), and on to a PDF.
-#include "chart/AttendeeList.h"
 #include "bench/BenchEnv.h"
-#include "store/Records.h"
-#include "store/Snapshot.h"
+#include "chart/AttendeeList.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
+#include "store/Records.h"
+#include "store/Snapshot.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -18,9 +18,9 @@ namespace {
 constexpr int kGuests = 10000;
 
 const char *const kFamily[] = {"山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村", "小林", "𠮷田",
-                               "﨑山", "髙橋", "斎藤", "松本", "井上", "木村", "林", "清水", "山崎", "森"};
-const char *const kGiven[] = {"太郎", "花子", "一郎", "美咲", "健一", "由美子", "翔", "さくら", "大輔", "恵",
-                              "誠", "礼子", "正人", "恵子", "陽菜", "蓮", "結衣", "湊", "葵", "悠真"};
+                               "﨑山", "髙橋", "斎藤", "松本", "井上", "木村", "林",   "清水", "山崎", "森"};
+const char *const kGiven[] = {"太郎", "花子", "一郎", "美咲", "健一", "由美子", "翔",   "さくら", "大輔", "恵",
+                              "誠",   "礼子", "正人", "恵子", "陽菜", "蓮",     "結衣", "湊",     "葵",   "悠真"};
 
 void seed()
 {

@@ -10,10 +10,10 @@
 #include "bench/BenchEnv.h"
 #include "bench/ChartSeed.h"
 #include "chart/DrawChart.h"
-#include "store/Installer.h"
-#include "store/Records.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
+#include "store/Installer.h"
+#include "store/Records.h"
 #include "store/UntDM.h"
 
 #include <QBuffer>
@@ -77,9 +77,9 @@ PlainFont plainFont(const QJsonObject &f)
 struct PlainOp
 {
     enum Kind { Line, Rect, Circle, Picture, Text } kind = Line;
-    QRectF rect;   // line ends, rectangle, circle bounds, picture target, clip
+    QRectF rect;    // line ends, rectangle, circle bounds, picture target, clip
     QPointF origin; // text: left end on the baseline
-    QString text;  // text, or the picture's file
+    QString text;   // text, or the picture's file
     PlainFont font;
     bool cut = false;
 };
@@ -103,7 +103,8 @@ PlainDoc readPlain(const QJsonObject &recording)
         for (const QJsonValue &v : page.toArray()) {
             const QJsonObject o = v.toObject();
             const QString op = o.value("op").toString();
-            const QRectF ltrb(QPointF(intOf(o, "Left"), intOf(o, "Top")), QPointF(intOf(o, "Right"), intOf(o, "Bottom")));
+            const QRectF ltrb(QPointF(intOf(o, "Left"), intOf(o, "Top")),
+                              QPointF(intOf(o, "Right"), intOf(o, "Bottom")));
             PlainOp p;
             if (op == QLatin1String("DrawLine")) {
                 p.kind = PlainOp::Line;
@@ -164,10 +165,18 @@ bool plainReplay(const PlainDoc &doc, QIODevice *out)
         p.setBrush(Qt::NoBrush);
         for (const PlainOp &o : doc.pages.at(i)) {
             switch (o.kind) {
-            case PlainOp::Line: p.drawLine(o.rect.topLeft(), o.rect.bottomRight()); break;
-            case PlainOp::Rect: p.drawRect(o.rect); break;
-            case PlainOp::Circle: p.drawEllipse(o.rect); break;
-            case PlainOp::Picture: p.drawImage(o.rect, QImage(o.text)); break;
+            case PlainOp::Line:
+                p.drawLine(o.rect.topLeft(), o.rect.bottomRight());
+                break;
+            case PlainOp::Rect:
+                p.drawRect(o.rect);
+                break;
+            case PlainOp::Circle:
+                p.drawEllipse(o.rect);
+                break;
+            case PlainOp::Picture:
+                p.drawImage(o.rect, QImage(o.text));
+                break;
             case PlainOp::Text:
                 p.setFont(o.font.font);
                 if (o.cut)

@@ -1,12 +1,12 @@
 // Start-up of the program to the shown main menu with an open database:
 // application object, data module, opening kivora.mdb, building and showing
 // the menu. Run with QT_QPA_PLATFORM=offscreen (set below when unset).
-#include "bench/BenchEnv.h"
-#include "store/DataFolder.h"
 #include "app/FrmMenuU.h"
-#include "store/Installer.h"
 #include "app/KivoraApplication.h"
+#include "bench/BenchEnv.h"
 #include "forms/QtPrompter.h"
+#include "store/DataFolder.h"
+#include "store/Installer.h"
 #include "store/UntDM.h"
 
 #include <QTemporaryDir>

@@ -24,10 +24,7 @@ int tableCentreX(int tblpos, const Grid &g, int alltpos)
     return sat(qint64(tblpos) * g.colUnit + g.sideMargin + 50 + alltpos);
 }
 
-int tableCentreY(int tier, const Grid &g)
-{
-    return sat(qint64(tier) * g.tierH - g.tierH / 2 + TierTop);
-}
+int tableCentreY(int tier, const Grid &g) { return sat(qint64(tier) * g.tierH - g.tierH / 2 + TierTop); }
 
 int tableNameBaseHeight(int sampleBytes)
 {
@@ -71,8 +68,7 @@ int nameSpace(const std::array<TierCentres, MaxTiers> &tiers, int sekiRow, const
     return space - 20;
 }
 
-NameFonts fitNameFonts(int pitch, int nameSpace, const std::function<int(int)> &widthAt, int sekisz,
-                       int katasz)
+NameFonts fitNameFonts(int pitch, int nameSpace, const std::function<int(int)> &widthAt, int sekisz, int katasz)
 {
     NameFonts nf;
     nf.nameFont = truncd(pitch * 0.4);

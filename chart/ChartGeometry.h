@@ -84,8 +84,7 @@ struct NameFonts
 
 // Name, title and gap heights. widthAt(h) is the width of NameSample at font
 // height h, measured on the page (it may leave the page font at h).
-NameFonts fitNameFonts(int pitch, int nameSpace, const std::function<int(int)> &widthAt, int sekisz,
-                       int katasz);
+NameFonts fitNameFonts(int pitch, int nameSpace, const std::function<int(int)> &widthAt, int sekisz, int katasz);
 
 // Horizontal extent of a side's name block; w is the width of NameSample at NameFont.
 struct Span

@@ -45,14 +45,15 @@ QString reason(Misplaced why)
 } // namespace
 
 QList<MisplacedGuest> misplacedGuests(const rec::Reception &r, const QList<rec::Attendee> &attendees,
-                                      const QList<rec::TableName> &names,
-                                      const QList<rec::TablePosition> &positions)
+                                      const QList<rec::TableName> &names, const QList<rec::TablePosition> &positions)
 {
     // Tables per tier as the chart lays them out.
     std::array<int, Slots> tables{};
     for (int t = 1; t <= Slots; ++t)
         tables[size_t(t - 1)] = std::clamp(r.tablesOfTier(t), 0, Slots);
-    const auto inLayout = [&](int row, int col) { return inSlots(row) && inSlots(col) && col <= tables[size_t(row - 1)]; };
+    const auto inLayout = [&](int row, int col) {
+        return inSlots(row) && inSlots(col) && col <= tables[size_t(row - 1)];
+    };
 
     // Stored cell of every table of the layout; 0 where none is usable.
     std::array<std::array<int, Slots>, Slots> cell{};
@@ -72,7 +73,9 @@ QList<MisplacedGuest> misplacedGuests(const rec::Reception &r, const QList<rec::
             }
 
     QHash<qint64, QString> tableNames;
-    const auto key = [](int row, int col) { return (qint64(row) << 32) ^ quint32(col); };
+    const auto key = [](int row, int col) {
+        return (qint64(row) << 32) ^ quint32(col);
+    };
     for (const rec::TableName &n : names)
         tableNames.insert(key(n.tblRow, n.tblCol), n.tblNm);
 
@@ -119,8 +122,8 @@ QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int ma
         for (qsizetype i = 0; i < order.size() && (maxNames < 0 || shown < maxNames);) {
             const MisplacedGuest &head = *order[i];
             QStringList names;
-            for (; i < order.size() && order[i]->guest.tblRow == head.guest.tblRow && order[i]->guest.tblCol == head.guest.tblCol
-                   && order[i]->why == head.why;
+            for (; i < order.size() && order[i]->guest.tblRow == head.guest.tblRow
+                   && order[i]->guest.tblCol == head.guest.tblCol && order[i]->why == head.why;
                  ++i) {
                 if (maxNames >= 0 && shown >= maxNames)
                     break;

@@ -30,8 +30,7 @@ struct MisplacedGuest
 // Guests with a seat (tier and table not 0) that the chart cannot place, in
 // attendee-number order. Unseated guests are never on a chart and not listed.
 QList<MisplacedGuest> misplacedGuests(const rec::Reception &r, const QList<rec::Attendee> &attendees,
-                                      const QList<rec::TableName> &names,
-                                      const QList<rec::TablePosition> &positions);
+                                      const QList<rec::TableName> &names, const QList<rec::TablePosition> &positions);
 // The same for a whole reception.
 QList<MisplacedGuest> misplacedGuests(const rec::ReceptionSnapshot &s);
 

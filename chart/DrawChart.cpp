@@ -1,9 +1,9 @@
 #include "chart/DrawChart.h"
 
+#include "base/TextRules.h"
 #include "chart/ChartGeometry.h"
 #include "print/Picture.h"
 #include "print/Prompter.h"
-#include "base/TextRules.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 
@@ -40,7 +40,7 @@ struct ChartData
     bool dateOut = false;
     int tblPtn = 0;
     QString tblPath;
-    QString bkPath; // empty: no background
+    QString bkPath;        // empty: no background
     rec::PrintOptions opt; // within their ranges and radio items
     TTblRec tbl[MaxTiers][MaxTables];
     // Stored positions of each tier in table order; a table number outside
@@ -118,9 +118,10 @@ void prepare(const rec::ReceptionSnapshot &s, ChartData &d)
     d.tblPath = r.tblPath;
     d.opt = withinRanges(r.print);
     if (d.sekiRow < 1 || d.sekiRow > MaxTiers)
-        throw Stop{ChartStatus::Stopped,
-                   QStringLiteral("席の段数が正しくありません（%1）。\r\n披露宴登録で段数（１～５）を確認してください。")
-                       .arg(d.sekiRow)};
+        throw Stop{
+            ChartStatus::Stopped,
+            QStringLiteral("席の段数が正しくありません（%1）。\r\n披露宴登録で段数（１～５）を確認してください。")
+                .arg(d.sekiRow)};
     for (int t = 1; t <= d.sekiRow; ++t)
         d.tablesPerTier[t - 1] = std::clamp(r.sekiCol[size_t(t - 1)], 0, MaxTables);
     if (d.tblPtn == 2 && !fileExists(d.tblPath))
@@ -222,8 +223,7 @@ class Painter
 public:
     Painter(const ChartExtras &extras, const ChartData &d, const PageFrame &f, TplPrev &doc)
         : extras(extras), o(d.opt), d(d), f(f), doc(doc)
-    {
-    }
+    {}
 
     void run()
     {

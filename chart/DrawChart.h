@@ -82,7 +82,7 @@ QString chartPdfName(const QString &kanriNm);
 // What the print form says when the reception it shows has gone.
 namespace chartmsg {
 inline const QString noReception() { return QStringLiteral("データ不整合が発生しました。\r\n処理を終了します。"); }
-}
+} // namespace chartmsg
 
 // Loads the printer settings file of reception n (in `dataFolder`, ending in a
 // separator; empty: DataFolder()) into `printer`. A missing file leaves the

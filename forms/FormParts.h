@@ -18,13 +18,11 @@ namespace parts {
 enum class Reset { No, WithInputs };
 
 // A text box of `bytes` Shift_JIS bytes.
-QLineEdit *edit(const QString &name, const QString &hint, int bytes, QWidget *parent,
-                Reset reset = Reset::No);
+QLineEdit *edit(const QString &name, const QString &hint, int bytes, QWidget *parent, Reset reset = Reset::No);
 
 // A push button that Enter presses only when it has the focus (never the
 // dialog's default button).
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent,
-                    const QString &hint = QString());
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent, const QString &hint = QString());
 
 // A sunken read-only text (a value shown, not typed).
 QLabel *display(const QString &name, QWidget *parent);

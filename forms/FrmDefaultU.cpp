@@ -1,13 +1,13 @@
 #include "forms/FrmDefaultU.h"
 
+#include "base/TextRules.h"
 #include "forms/FormParts.h"
-#include "store/DbFailure.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/PictureControls.h"
 #include "print/Prompter.h"
-#include "store/Records.h"
-#include "base/TextRules.h"
 #include "store/DbError.h"
+#include "store/DbFailure.h"
+#include "store/Records.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "forms/FrmEditBaseU.h"
 
+#include "base/TextRules.h"
 #include "forms/FormParts.h"
 #include "forms/FrmSrcKanriU.h"
 #include "print/Prompter.h"
 #include "store/Records.h"
 #include "widgets/TNumberEdit.h"
-#include "base/TextRules.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -35,8 +35,7 @@ void keepTextReadable(QWidget *w)
 }
 } // namespace
 
-TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent)
-    : TFrmOBase(parent), m_settings(settings)
+TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent) : TFrmOBase(parent), m_settings(settings)
 {
     buildHeader();
     m_input = new QWidget(centralArea());
@@ -112,8 +111,8 @@ void TFrmEditBase::buildBottomRow()
     bbtnCancel->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
     connect(bbtnCancel, &QPushButton::clicked, this, &TFrmEditBase::bbtnCancelClick);
 
-    bbtnExecute = parts::button(QStringLiteral("bbtnExecute"), m_settings.executeCaption, centralArea(),
-                                m_settings.executeHint);
+    bbtnExecute =
+        parts::button(QStringLiteral("bbtnExecute"), m_settings.executeCaption, centralArea(), m_settings.executeHint);
     connect(bbtnExecute, &QPushButton::clicked, this, [this] { bbtnExecuteClick(); });
 
     bbtnClose = parts::button(m_settings.closeButtonName, QStringLiteral("閉じる"), centralArea());
@@ -254,10 +253,7 @@ void TFrmEditBase::nedtKanriNoExit()
     }
 }
 
-QWidget *TFrmEditBase::focusAfterSearch() const
-{
-    return edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : bbtnSet;
-}
+QWidget *TFrmEditBase::focusAfterSearch() const { return edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : bbtnSet; }
 
 void TFrmEditBase::spbKanriSrcClick()
 {

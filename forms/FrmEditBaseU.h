@@ -19,16 +19,16 @@ struct EditFormSettings
     bool editableName = false;
     // A caption before the name in the header row; empty: none.
     QString nameCaption;
-    QString nameHint;                    // empty: the name has no hint
+    QString nameHint; // empty: the name has no hint
     QString cancelCaption = QStringLiteral(" ｷｬﾝｾﾙ ");
     QString executeCaption = QStringLiteral(" 更 新 ");
     QString executeHint;
     QString closeButtonName = QStringLiteral("bbtnEnd");
-    QString setHint;                     // empty: the set button has no hint
+    QString setHint; // empty: the set button has no hint
     QString inputAreaName = QStringLiteral("pnlInput");
     // Close question in the input state; empty = always "終了しますか？".
     QString inputCloseText = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
-    bool resetByTag = true;              // walk the Tag 1 controls on a state change
+    bool resetByTag = true; // walk the Tag 1 controls on a state change
 };
 
 class TFrmEditBase : public TFrmOBase
@@ -67,7 +67,7 @@ protected:
     // The frame's own controls, for the forms built on it; tests find them
     // by these names.
     TNumberEdit *nedtKanriNo = nullptr;
-    QLineEdit *edtKanriNm = nullptr;  // registration only
+    QLineEdit *edtKanriNm = nullptr; // registration only
     QPushButton *bbtnSet = nullptr;
     QPushButton *bbtnCancel = nullptr;
     QPushButton *bbtnExecute = nullptr;

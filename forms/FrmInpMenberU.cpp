@@ -1,14 +1,14 @@
 #include "forms/FrmInpMenberU.h"
 
+#include "base/TextRules.h"
 #include "forms/FormParts.h"
-#include "store/DbFailure.h"
 #include "forms/FrmOBaseU.h"
 #include "forms/FrmSrcKanriU.h"
 #include "print/Prompter.h"
+#include "store/DbError.h"
+#include "store/DbFailure.h"
 #include "store/Records.h"
 #include "widgets/TNumberEdit.h"
-#include "base/TextRules.h"
-#include "store/DbError.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -143,9 +143,10 @@ QLayout *TFrmInpMenber::buildMapping()
     auto *grid = new QGridLayout;
     grid->setColumnMinimumWidth(0, 16);
     int row = 0;
-    for (auto [caption, box] : {std::pair{QStringLiteral("肩書き１"), cmbKata1}, std::pair{QStringLiteral("肩書き２"), cmbKata2},
-                                std::pair{QStringLiteral("名　前"), cmbName}, std::pair{QStringLiteral("敬    称"), cmbKeisho},
-                                std::pair{QStringLiteral("テキスト区切記号"), cmbText}}) {
+    for (auto [caption, box] :
+         {std::pair{QStringLiteral("肩書き１"), cmbKata1}, std::pair{QStringLiteral("肩書き２"), cmbKata2},
+          std::pair{QStringLiteral("名　前"), cmbName}, std::pair{QStringLiteral("敬    称"), cmbKeisho},
+          std::pair{QStringLiteral("テキスト区切記号"), cmbText}}) {
         auto *label = new QLabel(caption, this);
         label->setBuddy(box);
         grid->addWidget(label, row, 1);
@@ -196,7 +197,7 @@ void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping
 
 void TFrmInpMenber::setTabOrders()
 {
-    QWidget *order[] = {nedtKanriNo, ssbCsvOpen, cmbKata1, cmbKata2, cmbName, cmbKeisho,
+    QWidget *order[] = {nedtKanriNo, ssbCsvOpen, cmbKata1, cmbKata2,   cmbName, cmbKeisho,
                         cmbText,     cbHead,     cbDelete, bbtnUpdate, bbtnEnd};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -344,7 +345,9 @@ QString TFrmInpMenber::finishedText(const csv::ImportResult &r)
 {
     QString t = QStringLiteral("取込終了しました。");
     if (!r.failedLineNos.isEmpty())
-        t += QStringLiteral("\r\n取り込めなかった行: %1 行（%2 行目）").arg(r.failedLineNos.size()).arg(lineList(r.failedLineNos));
+        t += QStringLiteral("\r\n取り込めなかった行: %1 行（%2 行目）")
+                 .arg(r.failedLineNos.size())
+                 .arg(lineList(r.failedLineNos));
     if (!r.damagedLineNos.isEmpty())
         t += QStringLiteral("\r\n読めない文字を「\uFFFD」にして取り込んだ行: %1 行（%2 行目）")
                  .arg(r.damagedLineNos.size())

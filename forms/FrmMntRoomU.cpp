@@ -1,14 +1,14 @@
 #include "forms/FrmMntRoomU.h"
 
+#include "base/TextRules.h"
 #include "forms/FormParts.h"
-#include "store/DataFolder.h"
-#include "store/DbFailure.h"
 #include "forms/PictureControls.h"
 #include "print/Prompter.h"
+#include "store/DataFolder.h"
+#include "store/DbError.h"
+#include "store/DbFailure.h"
 #include "widgets/TFontNameComboBox.h"
 #include "widgets/TNumberEdit.h"
-#include "base/TextRules.h"
-#include "store/DbError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +24,7 @@
 
 namespace {
 
-const QColor BadgeNew(0, 0, 255);     // "登録"
+const QColor BadgeNew(0, 0, 255);        // "登録"
 const QColor BadgeExisting(0, 128, 128); // "修正"
 
 EditFormSettings roomSettings()
@@ -61,10 +61,10 @@ QString paperSizeText(int dots, int dpi)
     return QString::number(paperSizeMm(dots, dpi));
 }
 
-const QString TFrmMntRoom::PictureFilter = QStringLiteral(
-    "画像ファイル (*.jpg *.jpeg *.bmp *.ico *.png *.gif);;"
-    "JPEG (*.jpg *.jpeg);;ビットマップ (*.bmp);;アイコン (*.ico);;PNG (*.png);;GIF (*.gif);;"
-    "すべてのファイル (*)");
+const QString TFrmMntRoom::PictureFilter =
+    QStringLiteral("画像ファイル (*.jpg *.jpeg *.bmp *.ico *.png *.gif);;"
+                   "JPEG (*.jpg *.jpeg);;ビットマップ (*.bmp);;アイコン (*.ico);;PNG (*.png);;GIF (*.gif);;"
+                   "すべてのファイル (*)");
 
 TFrmMntRoom::TFrmMntRoom(QWidget *parent) : TFrmEditBase(roomSettings(), parent)
 {
@@ -178,8 +178,8 @@ void TFrmMntRoom::buildLayoutRows(QGridLayout *grid, int &row)
 void TFrmMntRoom::buildPaperRow(QGridLayout *grid, int &row)
 {
     QWidget *pnlSeki = inputArea();
-    bbtnPaper = parts::button(QStringLiteral("bbtnPaper"), QStringLiteral("　用紙設定"), pnlSeki,
-                              QStringLiteral("用紙設定"));
+    bbtnPaper =
+        parts::button(QStringLiteral("bbtnPaper"), QStringLiteral("　用紙設定"), pnlSeki, QStringLiteral("用紙設定"));
     const auto sizeLabel = [pnlSeki](const QString &name, const QString &hint) {
         QLabel *l = parts::display(name, pnlSeki);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -500,8 +500,8 @@ void TFrmMntRoom::bbtnExecuteClick()
     const QString plv = printerSettingsPath(n);
     QString why;
     if (!plSetPrinter.SaveSettings(plv, &why))
-        prompter().warning(QStringLiteral("用紙設定を保存できませんでした。\r\n%1\r\n（%2）")
-                               .arg(QDir::toNativeSeparators(plv), why));
+        prompter().warning(
+            QStringLiteral("用紙設定を保存できませんでした。\r\n%1\r\n（%2）").arg(QDir::toNativeSeparators(plv), why));
     if (IsNewReception)
         prompter().information(QStringLiteral("正常に更新されました。"));
     else

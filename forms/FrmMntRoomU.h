@@ -2,8 +2,8 @@
 // Reception registration: creates, changes and deletes a reception with its
 // tier layout, font, pictures and printer settings.
 #include "forms/FrmEditBaseU.h"
-#include "store/Records.h"
 #include "print/TplSetPrinter.h"
+#include "store/Records.h"
 
 #include <array>
 

@@ -2,11 +2,11 @@
 // The base of every window but the CSV import form and the about box: a
 // status bar with date, time, title and hint panels, a one-second clock, and
 // the keyboard rules (Esc closes, Enter moves to the next control).
+#include <QDateTime>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
-#include <QDateTime>
 #include <array>
 
 class TStatusBar : public QFrame

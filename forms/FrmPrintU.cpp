@@ -1,12 +1,12 @@
 #include "forms/FrmPrintU.h"
 
+#include "base/TextRules.h"
 #include "chart/DrawChart.h"
 #include "forms/FormParts.h"
 #include "print/Prompter.h"
 #include "store/DbError.h"
 #include "store/DbFailure.h"
 #include "store/Records.h"
-#include "base/TextRules.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -89,8 +89,8 @@ QLabel *factLabel(const QString &name, const QString &hint, int minWidth, QWidge
 
 // Track bar row: caption, the bar's value, low end label, slider, high end
 // label. The value label (the bar's name + "Value") follows the bar.
-QSlider *addTrackBar(QGridLayout *grid, int row, const QString &name, const QString &caption,
-                     const QString &low, const QString &high, int min, int max, int value, QWidget *parent)
+QSlider *addTrackBar(QGridLayout *grid, int row, const QString &name, const QString &caption, const QString &low,
+                     const QString &high, int min, int max, int value, QWidget *parent)
 {
     auto *s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(name);
@@ -181,9 +181,11 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     auto *page1 = new QWidget(PageControl1);
     page1->setObjectName(QStringLiteral("TabSheet1"));
     auto *p1 = new QVBoxLayout(page1);
-    rdgPict = new TPrintRadioGroup(QStringLiteral("rdgPict"), QStringLiteral("　背景画像　"),
-                                   {QStringLiteral("印刷可能枠にあわせる"), QStringLiteral("用紙サイズにあわせる")}, page1);
-    lblStr1 = new QLabel(QStringLiteral("＊「印刷可能枠にあわせる」を指定しても、プリンタの印刷可能範囲以上は印刷されません。"), page1);
+    rdgPict =
+        new TPrintRadioGroup(QStringLiteral("rdgPict"), QStringLiteral("　背景画像　"),
+                             {QStringLiteral("印刷可能枠にあわせる"), QStringLiteral("用紙サイズにあわせる")}, page1);
+    lblStr1 = new QLabel(
+        QStringLiteral("＊「印刷可能枠にあわせる」を指定しても、プリンタの印刷可能範囲以上は印刷されません。"), page1);
     lblStr1->setObjectName(QStringLiteral("lblStr1"));
     lblStr1->setWordWrap(true);
     rdgLayout = new TPrintRadioGroup(QStringLiteral("rdgLayout"), QStringLiteral("　席内名称揃え　"),
@@ -202,16 +204,26 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     auto *p2 = new QGridLayout(page2);
     const QString small = QStringLiteral("小"), big = QStringLiteral("大");
     const QString left = QStringLiteral("左"), right = QStringLiteral("右");
-    trkEn = addTrackBar(p2, 0, QStringLiteral("trkEn"), QStringLiteral("披露宴名サイズ"), small, big, chartrange::Size.min, chartrange::Size.max, 0, page2);
-    trkHina = addTrackBar(p2, 1, QStringLiteral("trkHina"), QStringLiteral("雛壇名サイズ"), small, big, chartrange::Size.min, chartrange::Size.max, 0, page2);
-    trkSeki = addTrackBar(p2, 2, QStringLiteral("trkSeki"), QStringLiteral("出席者名サイズ"), small, big, chartrange::Size.min, chartrange::Size.max, 0, page2);
-    trkKata = addTrackBar(p2, 3, QStringLiteral("trkKata"), QStringLiteral("肩書きサイズ"), small, big, chartrange::Size.min, chartrange::Size.max, 0, page2);
-    trkTblS = addTrackBar(p2, 4, QStringLiteral("trkTblS"), QStringLiteral("テーブルサイズ"), small, big, chartrange::TableSize.min, chartrange::TableSize.max, 2, page2);
-    trkTblN = addTrackBar(p2, 5, QStringLiteral("trkTblN"), QStringLiteral("テーブル名サイズ"), small, big, chartrange::FontAdjust.min, chartrange::FontAdjust.max, 0, page2);
-    trkSiki = addTrackBar(p2, 6, QStringLiteral("trkSiki"), QStringLiteral("式場名サイズ"), small, big, chartrange::FontAdjust.min, chartrange::FontAdjust.max, 0, page2);
-    trkLNm = addTrackBar(p2, 7, QStringLiteral("trkLNm"), QStringLiteral("左名前位置"), left, right, chartrange::Offset.min, chartrange::Offset.max, 0, page2);
-    trkRNm = addTrackBar(p2, 8, QStringLiteral("trkRNm"), QStringLiteral("右名前位置"), left, right, chartrange::Offset.min, chartrange::Offset.max, 0, page2);
-    trkTbl = addTrackBar(p2, 9, QStringLiteral("trkTbl"), QStringLiteral("テーブル全体位置"), left, right, chartrange::Offset.min, chartrange::Offset.max, 0, page2);
+    trkEn = addTrackBar(p2, 0, QStringLiteral("trkEn"), QStringLiteral("披露宴名サイズ"), small, big,
+                        chartrange::Size.min, chartrange::Size.max, 0, page2);
+    trkHina = addTrackBar(p2, 1, QStringLiteral("trkHina"), QStringLiteral("雛壇名サイズ"), small, big,
+                          chartrange::Size.min, chartrange::Size.max, 0, page2);
+    trkSeki = addTrackBar(p2, 2, QStringLiteral("trkSeki"), QStringLiteral("出席者名サイズ"), small, big,
+                          chartrange::Size.min, chartrange::Size.max, 0, page2);
+    trkKata = addTrackBar(p2, 3, QStringLiteral("trkKata"), QStringLiteral("肩書きサイズ"), small, big,
+                          chartrange::Size.min, chartrange::Size.max, 0, page2);
+    trkTblS = addTrackBar(p2, 4, QStringLiteral("trkTblS"), QStringLiteral("テーブルサイズ"), small, big,
+                          chartrange::TableSize.min, chartrange::TableSize.max, 2, page2);
+    trkTblN = addTrackBar(p2, 5, QStringLiteral("trkTblN"), QStringLiteral("テーブル名サイズ"), small, big,
+                          chartrange::FontAdjust.min, chartrange::FontAdjust.max, 0, page2);
+    trkSiki = addTrackBar(p2, 6, QStringLiteral("trkSiki"), QStringLiteral("式場名サイズ"), small, big,
+                          chartrange::FontAdjust.min, chartrange::FontAdjust.max, 0, page2);
+    trkLNm = addTrackBar(p2, 7, QStringLiteral("trkLNm"), QStringLiteral("左名前位置"), left, right,
+                         chartrange::Offset.min, chartrange::Offset.max, 0, page2);
+    trkRNm = addTrackBar(p2, 8, QStringLiteral("trkRNm"), QStringLiteral("右名前位置"), left, right,
+                         chartrange::Offset.min, chartrange::Offset.max, 0, page2);
+    trkTbl = addTrackBar(p2, 9, QStringLiteral("trkTbl"), QStringLiteral("テーブル全体位置"), left, right,
+                         chartrange::Offset.min, chartrange::Offset.max, 0, page2);
     chkKei = new QCheckBox(QStringLiteral("敬称が一文字以上はサイズを小さくする。"), page2);
     chkKei->setObjectName(QStringLiteral("chkKei"));
     p2->addWidget(chkKei, 10, 0, 1, 5);
@@ -341,7 +353,9 @@ QWidget *TFrmPrint::focusAfterSet() const { return rdgLayout->focusTarget(); }
 TFrmPrint::Update TFrmPrint::updateOptions(int n, const rec::PrintOptions &o, int *errorCode)
 {
     // A blank venue line is stored as one space.
-    const auto orBlank = [](const QString &s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
+    const auto orBlank = [](const QString &s) {
+        return s.isEmpty() ? QStringLiteral(" ") : s;
+    };
     rec::PrintOptions stored = o;
     stored.sikijo1 = orBlank(o.sikijo1);
     stored.sikijo2 = orBlank(o.sikijo2);
@@ -383,7 +397,8 @@ void TFrmPrint::bbtnExecuteClick()
 {
     // Table positions must have been stored once before a chart can be laid out.
     if (!m_snapshot || m_snapshot->positions.isEmpty()) {
-        prompter().warning(QStringLiteral("テーブル位置の確認が済んでいません。\r\nテーブル位置設定で位置を確認・更新後印刷してください。"));
+        prompter().warning(QStringLiteral(
+            "テーブル位置の確認が済んでいません。\r\nテーブル位置設定で位置を確認・更新後印刷してください。"));
         return;
     }
 

@@ -1,13 +1,13 @@
 #include "forms/FrmSetHinadanU.h"
 
-#include "forms/FormParts.h"
-#include "store/DbFailure.h"
-#include "widgets/ByteLimit.h"
-#include "print/Prompter.h"
-#include "store/Records.h"
-#include "store/DbError.h"
-#include "widgets/TNumberEdit.h"
 #include "base/TextRules.h"
+#include "forms/FormParts.h"
+#include "print/Prompter.h"
+#include "store/DbError.h"
+#include "store/DbFailure.h"
+#include "store/Records.h"
+#include "widgets/ByteLimit.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -54,10 +54,7 @@ void TFrmSetHinadan::Field::setText(const QString &t) const
         combo->setEditText(t);
 }
 
-QString TFrmSetHinadan::storedText(const QString &typed)
-{
-    return typed.isEmpty() ? QStringLiteral(" ") : typed;
-}
+QString TFrmSetHinadan::storedText(const QString &typed) { return typed.isEmpty() ? QStringLiteral(" ") : typed; }
 
 TFrmSetHinadan::TFrmSetHinadan(QWidget *parent) : TFrmEditBase(hinadanSettings(), parent)
 {
@@ -80,13 +77,16 @@ QGroupBox *TFrmSetHinadan::buildPerson(int i)
     QLineEdit **kata2[4] = {&edtKata12, &edtKata22, &edtKata32, &edtKata42};
     QLineEdit **names[4] = {&edtName1, &edtName2, &edtName3, &edtName4};
     QComboBox **keisho[4] = {&cmbKeisho1, &cmbKeisho2, &cmbKeisho3, &cmbKeisho4};
-    static const char *const captions[4] = {"　左から１番目　", "　左から２番目　", "　左から３番目　", "　左から４番目　"};
+    static const char *const captions[4] = {"　左から１番目　", "　左から２番目　", "　左から３番目　",
+                                            "　左から４番目　"};
 
     const QString n = QString::number(i + 1);
     auto *g = new QGroupBox(QString::fromUtf8(captions[i]), inputArea());
     g->setObjectName(QStringLiteral("grpHina") + n);
-    *kata1[i] = parts::edit(QStringLiteral("edtKata") + n + QLatin1Char('1'), QStringLiteral("肩書き１"), TextBytes, g, Reset);
-    *kata2[i] = parts::edit(QStringLiteral("edtKata") + n + QLatin1Char('2'), QStringLiteral("肩書き２"), TextBytes, g, Reset);
+    *kata1[i] =
+        parts::edit(QStringLiteral("edtKata") + n + QLatin1Char('1'), QStringLiteral("肩書き１"), TextBytes, g, Reset);
+    *kata2[i] =
+        parts::edit(QStringLiteral("edtKata") + n + QLatin1Char('2'), QStringLiteral("肩書き２"), TextBytes, g, Reset);
     *names[i] = parts::edit(QStringLiteral("edtName") + n, QStringLiteral("名前"), TextBytes, g, Reset);
     *keisho[i] = makeKeisho(QStringLiteral("cmbKeisho") + n, g);
     auto *grid = new QGridLayout(g);
@@ -139,11 +139,9 @@ void TFrmSetHinadan::buildLayout()
 // The couple, then each person's titles, name and honorific, then " 更 新 ".
 void TFrmSetHinadan::setTabOrders()
 {
-    QWidget *order[] = {edtSinroNm, edtSinpuNm,
-                        edtKata11, edtKata12, edtName1, cmbKeisho1,
-                        edtKata21, edtKata22, edtName2, cmbKeisho2,
-                        edtKata31, edtKata32, edtName3, cmbKeisho3,
-                        edtKata41, edtKata42, edtName4, cmbKeisho4, bbtnExecute};
+    QWidget *order[] = {edtSinroNm, edtSinpuNm, edtKata11,  edtKata12,  edtName1,   cmbKeisho1, edtKata21,
+                        edtKata22,  edtName2,   cmbKeisho2, edtKata31,  edtKata32,  edtName3,   cmbKeisho3,
+                        edtKata41,  edtKata42,  edtName4,   cmbKeisho4, bbtnExecute};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -152,15 +150,24 @@ TFrmSetHinadan::~TFrmSetHinadan() = default;
 
 std::array<TFrmSetHinadan::Field, 18> TFrmSetHinadan::fields() const
 {
-    return {{{QStringLiteral("KATA11"), edtKata11, nullptr}, {QStringLiteral("KATA12"), edtKata12, nullptr},
-             {QStringLiteral("KATA21"), edtKata21, nullptr}, {QStringLiteral("KATA22"), edtKata22, nullptr},
-             {QStringLiteral("KATA31"), edtKata31, nullptr}, {QStringLiteral("KATA32"), edtKata32, nullptr},
-             {QStringLiteral("KATA41"), edtKata41, nullptr}, {QStringLiteral("KATA42"), edtKata42, nullptr},
-             {QStringLiteral("NAME1"), edtName1, nullptr},   {QStringLiteral("NAME2"), edtName2, nullptr},
-             {QStringLiteral("NAME3"), edtName3, nullptr},   {QStringLiteral("NAME4"), edtName4, nullptr},
-             {QStringLiteral("SINRONM"), edtSinroNm, nullptr}, {QStringLiteral("SINPUNM"), edtSinpuNm, nullptr},
-             {QStringLiteral("KEISHO1"), nullptr, cmbKeisho1}, {QStringLiteral("KEISHO2"), nullptr, cmbKeisho2},
-             {QStringLiteral("KEISHO3"), nullptr, cmbKeisho3}, {QStringLiteral("KEISHO4"), nullptr, cmbKeisho4}}};
+    return {{{QStringLiteral("KATA11"), edtKata11, nullptr},
+             {QStringLiteral("KATA12"), edtKata12, nullptr},
+             {QStringLiteral("KATA21"), edtKata21, nullptr},
+             {QStringLiteral("KATA22"), edtKata22, nullptr},
+             {QStringLiteral("KATA31"), edtKata31, nullptr},
+             {QStringLiteral("KATA32"), edtKata32, nullptr},
+             {QStringLiteral("KATA41"), edtKata41, nullptr},
+             {QStringLiteral("KATA42"), edtKata42, nullptr},
+             {QStringLiteral("NAME1"), edtName1, nullptr},
+             {QStringLiteral("NAME2"), edtName2, nullptr},
+             {QStringLiteral("NAME3"), edtName3, nullptr},
+             {QStringLiteral("NAME4"), edtName4, nullptr},
+             {QStringLiteral("SINRONM"), edtSinroNm, nullptr},
+             {QStringLiteral("SINPUNM"), edtSinpuNm, nullptr},
+             {QStringLiteral("KEISHO1"), nullptr, cmbKeisho1},
+             {QStringLiteral("KEISHO2"), nullptr, cmbKeisho2},
+             {QStringLiteral("KEISHO3"), nullptr, cmbKeisho3},
+             {QStringLiteral("KEISHO4"), nullptr, cmbKeisho4}}};
 }
 
 void TFrmSetHinadan::resetInputs(bool header)

@@ -210,7 +210,8 @@ void TFrmSetMenber::createFields(QWidget *area)
 
 void TFrmSetMenber::createButtons(QWidget *area)
 {
-    bbtnIns = parts::button(QStringLiteral("bbtnIns"), QStringLiteral(" 登 録 "), area, QStringLiteral("出席者を登録します。"));
+    bbtnIns = parts::button(QStringLiteral("bbtnIns"), QStringLiteral(" 登 録 "), area,
+                            QStringLiteral("出席者を登録します。"));
     bbtnUpd = parts::button(QStringLiteral("bbtnUpd"), QStringLiteral(" 修 正 "), area,
                             QStringLiteral("選択されている出席者を修正します。"));
     bbtnDel = parts::button(QStringLiteral("bbtnDel"), QStringLiteral(" 削 除  "), area,
@@ -382,7 +383,10 @@ QList<Cells> TFrmSetMenber::rows() const
     return out;
 }
 
-void TFrmSetMenber::addRow(const Cells &c) { lstvMenber->addTopLevelItem(new QTreeWidgetItem(QStringList(c.begin(), c.end()))); }
+void TFrmSetMenber::addRow(const Cells &c)
+{
+    lstvMenber->addTopLevelItem(new QTreeWidgetItem(QStringList(c.begin(), c.end())));
+}
 
 void TFrmSetMenber::clearFields(bool keisho)
 {

@@ -260,7 +260,8 @@ void TFrmSetTblMan::createMenberPanel()
 {
     pnlInput2 = new QWidget(Splitter1);
     pnlInput2->setObjectName(QStringLiteral("pnlInput2"));
-    lstvMenber = makeList(NameMenber, QStringLiteral("出席者一覧|出席者の一覧です。　Ctrl+L:左へ　Ctrl+R:右へ"), pnlInput2);
+    lstvMenber =
+        makeList(NameMenber, QStringLiteral("出席者一覧|出席者の一覧です。　Ctrl+L:左へ　Ctrl+R:右へ"), pnlInput2);
     auto *lblMenber = new QLabel(QStringLiteral("未割出席者"), pnlInput2);
     lblMenber->setObjectName(QStringLiteral("lblMenber"));
     lblMenber->setBuddy(lstvMenber);
@@ -329,8 +330,12 @@ TSeatList *TFrmSetTblMan::makeList(const QString &name, const QString &hint, QWi
     l->headerItem()->setTextAlignment(ColKata2, Qt::AlignCenter);
     l->setColumnHidden(ColNumber, true);
     setHint(l, hint);
-    l->onDragOver = [this](TSeatList *target, QObject *source) { return lstvMenberDragOver(target, source); };
-    l->onDragDrop = [this](TSeatList *target, QObject *source) { lstvMenberDragDrop(target, source); };
+    l->onDragOver = [this](TSeatList *target, QObject *source) {
+        return lstvMenberDragOver(target, source);
+    };
+    l->onDragDrop = [this](TSeatList *target, QObject *source) {
+        lstvMenberDragDrop(target, source);
+    };
     l->viewport()->installEventFilter(this);
     return l;
 }

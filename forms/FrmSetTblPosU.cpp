@@ -1,10 +1,10 @@
 #include "forms/FrmSetTblPosU.h"
 
-#include "store/DbFailure.h"
-#include "print/Prompter.h"
-#include "widgets/TNumberEdit.h"
 #include "forms/TablePictures.h"
+#include "print/Prompter.h"
 #include "store/DbError.h"
+#include "store/DbFailure.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // drags tables along the row (or moves them with the keyboard), sees every
 // tier in the overview, and " 更 新 " stores the positions of all tiers.
 #include "forms/FrmEditBaseU.h"
-#include "store/Records.h"
 #include "forms/TablePositionRules.h"
+#include "store/Records.h"
 
 #include <QList>
 #include <QRect>
@@ -136,7 +136,7 @@ private:
     QComboBox *cmbRow = nullptr;
     TTblRow *pnlTier = nullptr; // holds img1..img20
     QLabel *lblKeys = nullptr;
-    QWidget *pnlImg = nullptr;  // the overview
+    QWidget *pnlImg = nullptr; // the overview
     std::array<TTblCell *, CellCount> m_img{};
     tblpos::Cells m_cells{};
     QList<TTblCell *> m_overview; // tier by tier, 20 cells each

@@ -92,7 +92,8 @@ void TFrmSrcKanri::loadRows()
     // Stays disabled when the query fails: nothing can be chosen.
     bbtnExecute->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
+    struct Restore
+    {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
     for (const rec::ReceptionListRow &r : rec::listReceptions()) {

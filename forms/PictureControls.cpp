@@ -85,11 +85,12 @@ PictureBlock::PictureBlock(const Style &style, const QString &filter, QWidget *p
     : QObject(parent), m_style(style), m_filter(filter)
 {
     spbWPaper = makeButton(QStringLiteral("spbWPaper"), QStringLiteral("背景画像指定"), QStyle::SP_DirOpenIcon, parent);
-    spbClear = makeButton(QStringLiteral("spbClear"), QStringLiteral("背景画像クリア"), QStyle::SP_DialogResetButton,
-                          parent);
+    spbClear =
+        makeButton(QStringLiteral("spbClear"), QStringLiteral("背景画像クリア"), QStyle::SP_DialogResetButton, parent);
     lblWPaper = pathLabel(QStringLiteral("lblWPaper"), style.reset, parent);
     m_shapes = makeTableShapeGroup(parent);
-    spbTable = makeButton(QStringLiteral("spbTable"), QStringLiteral("テーブル画像指定"), QStyle::SP_DirOpenIcon, parent);
+    spbTable =
+        makeButton(QStringLiteral("spbTable"), QStringLiteral("テーブル画像指定"), QStyle::SP_DirOpenIcon, parent);
     spbTable->setEnabled(false);
     lblTable = pathLabel(QStringLiteral("lblTable"), style.reset, parent);
     for (QToolButton *b : {spbWPaper, spbClear, spbTable})

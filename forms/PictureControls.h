@@ -4,8 +4,8 @@
 #include "forms/FormParts.h"
 
 #include <QObject>
-#include <QStyle>
 #include <QString>
+#include <QStyle>
 #include <array>
 
 class QButtonGroup;
@@ -26,7 +26,8 @@ QToolButton *makeButton(const QString &name, const QString &hint, QStyle::Standa
 
 // The table shape group "rdgTable": 円型, 四角, 画像 with ids 0, 1, 2 (the
 // NUM2 / TBLPTN value), 円型 checked.
-struct TableShapeGroup {
+struct TableShapeGroup
+{
     QGroupBox *box = nullptr;
     QButtonGroup *group = nullptr;
     std::array<QRadioButton *, 3> items{};
@@ -47,8 +48,8 @@ class PictureBlock : public QObject
 public:
     struct Style
     {
-        bool pathsBelow = false;  // each path on a row of its own under its buttons
-        bool flatButtons = false; // picture buttons without a frame
+        bool pathsBelow = false;               // each path on a row of its own under its buttons
+        bool flatButtons = false;              // picture buttons without a frame
         parts::Reset reset = parts::Reset::No; // the paths are inputs the form resets
     };
 

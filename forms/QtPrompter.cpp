@@ -9,7 +9,10 @@
 #include <QPushButton>
 
 namespace {
-QWidget *owner() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
+QWidget *owner()
+{
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
 
 void box(QMessageBox::Icon icon, const QString &title, const QString &text)
 {

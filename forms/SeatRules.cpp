@@ -28,10 +28,7 @@ QList<rec::Attendee> seatList(const QList<rec::Attendee> &attendees)
     return list;
 }
 
-int Layout::tablesOfTier(int t) const
-{
-    return t >= 1 && t <= tiers ? tables[size_t(t - 1)] : 0;
-}
+int Layout::tablesOfTier(int t) const { return t >= 1 && t <= tiers ? tables[size_t(t - 1)] : 0; }
 
 bool Layout::contains(int row, int col) const { return col >= 1 && col <= tablesOfTier(row); }
 

@@ -15,11 +15,7 @@ int ownLeft(const Cells &cells, int n) { return state(cells, n) == RightHalf ? n
 int defaultPosition(int tables, int table)
 {
     static constexpr int defaults[MaxTables][MaxTables] = {
-        {9},
-        {6, 14},
-        {1, 10, 19},
-        {1, 7, 13, 19},
-        {1, 5, 10, 15, 19},
+        {9}, {6, 14}, {1, 10, 19}, {1, 7, 13, 19}, {1, 5, 10, 15, 19},
     };
     if (tables < 1 || tables > MaxTables || table < 1 || table > tables)
         return 0;
@@ -78,7 +74,9 @@ bool acceptDrop(const Cells &cells, int source, int target)
         return false;
     const int own = ownLeft(cells, source);
     const int landing = landingCell(cells, source, target);
-    const auto freeFor = [&](int n) { return state(cells, n) == Empty || n == own || n == own + 1; };
+    const auto freeFor = [&](int n) {
+        return state(cells, n) == Empty || n == own || n == own + 1;
+    };
     return validPosition(landing) && freeFor(landing) && freeFor(landing + 1);
 }
 

@@ -6,12 +6,12 @@
 // behaviour, and its recording and a small image must follow.
 #include "chart/DrawChart.h"
 #include "fuzz/FuzzEnv.h"
-#include "store/Installer.h"
-#include "store/DbError.h"
-#include "store/Records.h"
-#include "store/Snapshot.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
+#include "store/DbError.h"
+#include "store/Installer.h"
+#include "store/Records.h"
+#include "store/Snapshot.h"
 #include "store/UntDM.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -134,8 +134,9 @@ void writeReception(FuzzedDataProvider &p)
     }
 
     const int seats = p.ConsumeIntegralInRange(0, 12);
-    q.prepare(QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO, TBLROW, TBLCOL, TBLRL, SORTNO, KATA1, KATA2, NAME, KEISHO)"
-                             " VALUES (1, :KJNNO, :TBLROW, :TBLCOL, :TBLRL, :SORTNO, :KATA1, :KATA2, :NAME, :KEISHO)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO, TBLROW, TBLCOL, TBLRL, SORTNO, KATA1, KATA2, NAME, KEISHO)"
+                       " VALUES (1, :KJNNO, :TBLROW, :TBLCOL, :TBLRL, :SORTNO, :KATA1, :KATA2, :NAME, :KEISHO)"));
     for (int i = 0; i < seats; ++i) {
         q.bindValue(QStringLiteral(":KJNNO"), i + 1);
         for (const char *c : {":TBLROW", ":TBLCOL", ":TBLRL", ":SORTNO"})
@@ -156,7 +157,8 @@ void writeReception(FuzzedDataProvider &p)
     }
 
     const int positions = p.ConsumeIntegralInRange(0, 8);
-    q.prepare(QStringLiteral("INSERT INTO D_TABPOS (KANRINO, TBLROW, TBLCOL, TBLPOS) VALUES (1, :TBLROW, :TBLCOL, :TBLPOS)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO D_TABPOS (KANRINO, TBLROW, TBLCOL, TBLPOS) VALUES (1, :TBLROW, :TBLCOL, :TBLPOS)"));
     for (int i = 0; i < positions; ++i) {
         for (const char *c : {":TBLROW", ":TBLCOL", ":TBLPOS"})
             q.bindValue(QLatin1String(c), storedNumber(p));
@@ -200,10 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider p(data, size);
     static const DeviceValues frames[] = {
-        {600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916},        // A4 landscape with margins
-        {1200, 1200, 9921, 14032, 9921, 14032, 0, 14032, 0, 9921},       // A4 portrait, whole sheet
-        {1200, 1200, 19843, 14032, 19843, 14032, 0, 14032, 0, 19843},    // A3 landscape
-        {600, 300, 4960, 3507, 4800, 3400, 50, 3450, 80, 4880},          // unequal resolutions
+        {600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916},     // A4 landscape with margins
+        {1200, 1200, 9921, 14032, 9921, 14032, 0, 14032, 0, 9921},    // A4 portrait, whole sheet
+        {1200, 1200, 19843, 14032, 19843, 14032, 0, 14032, 0, 19843}, // A3 landscape
+        {600, 300, 4960, 3507, 4800, 3400, 50, 3450, 80, 4880},       // unequal resolutions
     };
     const DeviceValues frame = p.PickValueInArray(frames);
     const bool kei = p.ConsumeBool();

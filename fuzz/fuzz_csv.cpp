@@ -1,8 +1,8 @@
 // The guest CSV rules on any file: decoding into lines, splitting fields,
 // the qualifier and the cut of every value into its column.
-#include "import/CsvRules.h"
-#include "fuzz/FuzzEnv.h"
 #include "base/TextRules.h"
+#include "fuzz/FuzzEnv.h"
+#include "import/CsvRules.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The Shift_JIS length and cut rules and the blank rules on any UTF-16 text
 // (lone surrogates included) and any byte limit.
-#include "fuzz/FuzzEnv.h"
 #include "base/TextRules.h"
+#include "fuzz/FuzzEnv.h"
 
 #include <cstdint>
 #include <cstring>
@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(text::sjisLength(cut) <= std::max(0, maxBytes));
     // Longest: the next character would not have fitted.
     if (cut.size() < s.size()) {
-        const qsizetype next = cut.size() + (s.at(cut.size()).isHighSurrogate() && cut.size() + 1 < s.size()
-                                                     && s.at(cut.size() + 1).isLowSurrogate()
-                                                 ? 2
-                                                 : 1);
+        const qsizetype next =
+            cut.size()
+            + (s.at(cut.size()).isHighSurrogate() && cut.size() + 1 < s.size() && s.at(cut.size() + 1).isLowSurrogate()
+                   ? 2
+                   : 1);
         FUZZ_CHECK(text::sjisLength(s.left(next)) > maxBytes);
     }
     // Never a pair split in two.

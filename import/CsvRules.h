@@ -15,10 +15,10 @@ namespace csv {
 // A file decoded into lines.
 struct Text
 {
-    QStringList lines;          // without their line ends
-    QList<int> damagedLineNos;  // 1-based numbers of the lines that held bytes
-                                // invalid in the file's encoding (now U+FFFD)
-    bool utf8 = false;          // the file began with the UTF-8 byte-order mark
+    QStringList lines;         // without their line ends
+    QList<int> damagedLineNos; // 1-based numbers of the lines that held bytes
+                               // invalid in the file's encoding (now U+FFFD)
+    bool utf8 = false;         // the file began with the UTF-8 byte-order mark
 };
 
 // Splits the bytes into lines and decodes them. A line ends at CR LF, a lone

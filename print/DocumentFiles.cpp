@@ -37,8 +37,8 @@ bool TplPrev::savePdf(const QString &path, QString *error) const
         if (m_printer && !m_explicitFrame) {
             layout = QPageLayout(m_printer->pageSize(), m_printer->orientation(), QMarginsF(0, 0, 0, 0));
         } else {
-            const QPageSize size(QSizeF(m_frame.PaperW / 10.0, m_frame.PaperH / 10.0), QPageSize::Millimeter,
-                                 QString(), QPageSize::ExactMatch);
+            const QPageSize size(QSizeF(m_frame.PaperW / 10.0, m_frame.PaperH / 10.0), QPageSize::Millimeter, QString(),
+                                 QPageSize::ExactMatch);
             layout = QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
         }
         layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
@@ -110,13 +110,14 @@ bool TplPrev::savePng(const QString &path, int page, int dpi, QString *error) co
         return fail(QStringLiteral("画像を作成できません。\n%1 ページ目はありません。").arg(page + 1));
     const QSize size = imageSize(dpi);
     if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels)
-        return fail(QStringLiteral("画像を作成できません。\n%1 dpi では %2 × %3 ピクセルになり、上限の %4 ピクセルを超えます"
-                                   "（この用紙では %5 dpi まで）。")
-                        .arg(dpi)
-                        .arg(size.width())
-                        .arg(size.height())
-                        .arg(QLocale(QLocale::English).toString(MaxImagePixels))
-                        .arg(maxImageDpi()));
+        return fail(
+            QStringLiteral("画像を作成できません。\n%1 dpi では %2 × %3 ピクセルになり、上限の %4 ピクセルを超えます"
+                           "（この用紙では %5 dpi まで）。")
+                .arg(dpi)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(QLocale(QLocale::English).toString(MaxImagePixels))
+                .arg(maxImageDpi()));
     const QImage image = renderImage(page, dpi);
     if (image.isNull())
         return fail(QStringLiteral("画像を作成できません（メモリが足りません）。"));
@@ -136,7 +137,7 @@ bool TplPrev::savePng(const QString &path, int page, int dpi, QString *error) co
 QJsonObject TplPrev::toJson() const
 {
     QJsonObject frame{
-        {"PaperW", m_frame.PaperW}, {"PaperH", m_frame.PaperH}, {"PrintW", m_frame.PrintW},
+        {"PaperW", m_frame.PaperW}, {"PaperH", m_frame.PaperH},   {"PrintW", m_frame.PrintW},
         {"PrintH", m_frame.PrintH}, {"MarginB", m_frame.MarginB}, {"OffX", m_frame.OffX},
         {"OffY", m_frame.OffY},     {"PrintR", m_frame.PrintR},
     };
@@ -150,8 +151,10 @@ QJsonObject TplPrev::toJson() const
                 o.insert(a.first, a.second);
             if (op.kind == PrevOp::Kind::Text || op.kind == PrevOp::Kind::TextInRect) {
                 o.insert("text", op.text);
-                o.insert("box", QJsonObject{{"left", op.box.left}, {"top", op.box.top},
-                                            {"right", op.box.right}, {"bottom", op.box.bottom}});
+                o.insert("box", QJsonObject{{"left", op.box.left},
+                                            {"top", op.box.top},
+                                            {"right", op.box.right},
+                                            {"bottom", op.box.bottom}});
             } else if (op.kind == PrevOp::Kind::Picture) {
                 o.insert("stretch", op.stretch);
                 o.insert("file", op.text);

@@ -254,8 +254,12 @@ std::optional<TextMap> parseCMap(const QByteArray &cmap)
             i = end;
         }
     }
-    const auto hex = [](const QByteArray &t) { return t.mid(1, t.size() - 2); };
-    const auto isHex = [](const QByteArray &t) { return t.startsWith('<') && t.endsWith('>'); };
+    const auto hex = [](const QByteArray &t) {
+        return t.mid(1, t.size() - 2);
+    };
+    const auto isHex = [](const QByteArray &t) {
+        return t.startsWith('<') && t.endsWith('>');
+    };
     TextMap map;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (tokens[i] == "beginbfrange") {

@@ -50,9 +50,9 @@ QByteArray postScriptName(const QRawFont &raw);
 
 struct PdfTextMapResult
 {
-    QByteArray pdf;      // the completed file, or the input when nothing changed
+    QByteArray pdf; // the completed file, or the input when nothing changed
     int fontsChanged = 0;
-    int codesAdded = 0;  // font codes that had no text and now have one
+    int codesAdded = 0; // font codes that had no text and now have one
 };
 
 // Appends the completed maps as an incremental update. A font whose glyphs

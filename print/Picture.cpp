@@ -14,8 +14,7 @@
 
 PictureError::PictureError(const QString &path, const QString &message)
     : std::runtime_error(message.toStdString()), m_path(path), m_message(message)
-{
-}
+{}
 
 namespace picture {
 
@@ -69,10 +68,7 @@ qint64 leastDataFor(qint64 blocks, bool arithmetic) { return arithmetic ? blocks
 
 } // namespace
 
-bool isJpegName(const QString &path)
-{
-    return path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
-}
+bool isJpegName(const QString &path) { return path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive); }
 
 QImage loadJpeg(const QString &path, qint64 maxPixels)
 {
@@ -199,7 +195,10 @@ QImage decode(const QByteArray &data, const QString &path, qint64 maxPixels)
     if (isJpegName(path) || kind == "jpeg")
         return decodeJpeg(data, path, maxPixels);
     if (kind.isEmpty())
-        throw PictureError(path, unreadable(path, QStringLiteral("対応していない画像の形式です。JPEG、ビットマップ、アイコン、PNG、GIF が使えます")));
+        throw PictureError(
+            path,
+            unreadable(path, QStringLiteral(
+                                 "対応していない画像の形式です。JPEG、ビットマップ、アイコン、PNG、GIF が使えます")));
 
     QBuffer buffer;
     buffer.setData(data);

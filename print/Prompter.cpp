@@ -23,7 +23,4 @@ public:
 };
 } // namespace
 
-std::unique_ptr<ProgressWindow> Prompter::progress(const QString &, int)
-{
-    return std::make_unique<SilentProgress>();
-}
+std::unique_ptr<ProgressWindow> Prompter::progress(const QString &, int) { return std::make_unique<SilentProgress>(); }

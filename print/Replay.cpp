@@ -99,8 +99,8 @@ void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
     // page's clip, instead of saving and restoring the painter: the writer
     // puts out every restored state again in full. Only when the page's
     // clip is the painter's only one.
-    const bool direct = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf
-                        && !painter.hasClipping();
+    const bool direct =
+        painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf && !painter.hasClipping();
     painter.save();
     const double printBottom = std::min(f.OffY + f.PrintH, f.PaperH);
     const QRectF pageClip(f.OffX, f.OffY, std::max(0, f.PrintR - f.OffX), std::max(0.0, printBottom - f.OffY));
@@ -152,7 +152,8 @@ void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
             painter.drawLine(QPointF(op.arg("X1"), op.arg("Y1")), QPointF(op.arg("X2"), op.arg("Y2")));
             break;
         case PrevOp::Kind::Rect:
-            painter.drawRect(QRectF(QPointF(op.arg("Left"), op.arg("Top")), QPointF(op.arg("Right"), op.arg("Bottom"))));
+            painter.drawRect(
+                QRectF(QPointF(op.arg("Left"), op.arg("Top")), QPointF(op.arg("Right"), op.arg("Bottom"))));
             break;
         case PrevOp::Kind::Circle:
             painter.drawEllipse(QRectF(QPointF(op.box.left, op.box.top), QPointF(op.box.right, op.box.bottom)));
@@ -161,8 +162,9 @@ void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
         case PrevOp::Kind::TextInRect: {
             painter.save();
             if (op.clip)
-                painter.setClipRect(QRectF(QPointF(op.clip->left, op.clip->top), QPointF(op.clip->right, op.clip->bottom)),
-                                    Qt::IntersectClip);
+                painter.setClipRect(
+                    QRectF(QPointF(op.clip->left, op.clip->top), QPointF(op.clip->right, op.clip->bottom)),
+                    Qt::IntersectClip);
             painter.translate(op.originX, op.baseline);
             const double s = op.emSize / RefPx;
             painter.scale(s, s);

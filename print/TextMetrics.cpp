@@ -17,15 +17,14 @@ void installFontSubstitutes()
     if (done)
         return;
     done = true;
-    const struct { const char *face; const char *ipa; } map[] = {
-        {"ＭＳ Ｐ明朝", "IPAPMincho"},
-        {"ＭＳ 明朝", "IPAMincho"},
-        {"ＭＳ Ｐゴシック", "IPAPGothic"},
-        {"ＭＳ ゴシック", "IPAGothic"},
-        {"MS PMincho", "IPAPMincho"},
-        {"MS Mincho", "IPAMincho"},
-        {"MS PGothic", "IPAPGothic"},
-        {"MS Gothic", "IPAGothic"},
+    const struct
+    {
+        const char *face;
+        const char *ipa;
+    } map[] = {
+        {"ＭＳ Ｐ明朝", "IPAPMincho"},  {"ＭＳ 明朝", "IPAMincho"},   {"ＭＳ Ｐゴシック", "IPAPGothic"},
+        {"ＭＳ ゴシック", "IPAGothic"}, {"MS PMincho", "IPAPMincho"}, {"MS Mincho", "IPAMincho"},
+        {"MS PGothic", "IPAPGothic"},   {"MS Gothic", "IPAGothic"},
     };
     for (const auto &m : map)
         QFont::insertSubstitutions(QString::fromUtf8(m.face),
@@ -101,10 +100,7 @@ private:
         {
             return bold == o.bold && italic == o.italic && face == o.face && run == o.run;
         }
-        friend size_t qHash(const Key &k, size_t seed = 0)
-        {
-            return qHashMulti(seed, k.face, k.bold, k.italic, k.run);
-        }
+        friend size_t qHash(const Key &k, size_t seed = 0) { return qHashMulti(seed, k.face, k.bold, k.italic, k.run); }
     };
     static constexpr qsizetype kMaxFaces = 32;
     QHash<Key, Table> m_faces;
@@ -123,8 +119,7 @@ struct Metrics
     QFontMetricsF fm;
     double scale; // page units per reference pixel
 
-    explicit Metrics(const PrevFont &pf)
-        : ref(referenceFont(pf)), fm(ref), scale(1.0)
+    explicit Metrics(const PrevFont &pf) : ref(referenceFont(pf)), fm(ref), scale(1.0)
     {
         const double cell = fm.ascent() + fm.descent();
         // In double: RefPx × a huge height, or |INT_MIN|, would overflow an int.

@@ -72,8 +72,7 @@ struct PrevPictureCache
 
 const QString TplPrev::DefaultFace = QStringLiteral("ＭＳ Ｐゴシック");
 
-TplPrev::TplPrev()
-    : m_textCache(std::make_unique<PrevTextCache>()), m_pictures(std::make_unique<PrevPictureCache>())
+TplPrev::TplPrev() : m_textCache(std::make_unique<PrevTextCache>()), m_pictures(std::make_unique<PrevPictureCache>())
 {
     installFontSubstitutes();
     m_font.face = DefaultFace;
@@ -96,8 +95,8 @@ void TplPrev::BeginDoc()
     else if (m_printer)
         m_frame = computePageFrame(*m_printer);
     else
-        m_frame = computePageFrame(fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                         TplSetPrinter::PdfPrinterDpi));
+        m_frame = computePageFrame(
+            fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Portrait, TplSetPrinter::PdfPrinterDpi));
     m_font = PrevFont{DefaultFace, DefaultFontHeight, 0};
     m_pages.append(QList<PrevOp>());
     m_open = true;
@@ -231,8 +230,8 @@ void TplPrev::TextRightBottom(int X, int Y, const QString &raw)
                double(Y) - TextHeight(QStringLiteral("Hg")));
 }
 
-void TplPrev::recordTextInRect(const QString &name, int Left, int Right, int Top, int Bottom,
-                               const QString &text, bool centred)
+void TplPrev::recordTextInRect(const QString &name, int Left, int Right, int Top, int Bottom, const QString &text,
+                               bool centred)
 {
     const TextPlan p = m_textCache->plan(m_font, text);
     double left = Left;
@@ -284,4 +283,3 @@ void TplPrev::DrawPicture(int Left, int Right, int Top, int Bottom, bool stretch
     op.box = {double(Left), double(Top), double(Right), double(Bottom)};
     record(std::move(op));
 }
-

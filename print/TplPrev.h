@@ -36,14 +36,14 @@ struct PrevOp
 {
     enum class Kind { Line, Rect, Circle, Text, TextInRect, Picture };
     Kind kind = Kind::Line;
-    QString op;                       // operation name, e.g. "TextLeftTop"
-    QList<QPair<QString, int>> args;  // integer arguments by their names, in order
-    QString text;                     // text, or the picture's file name
+    QString op;                      // operation name, e.g. "TextLeftTop"
+    QList<QPair<QString, int>> args; // integer arguments by their names, in order
+    QString text;                    // text, or the picture's file name
     // Text: its glyphs as shaped when recorded, at the reference size with
     // the baseline at 0; empty when the text is drawn from `text`.
     QList<QGlyphRun> glyphs;
-    bool stretch = false;             // DrawPicture
-    PrevFont font;                    // font current when recorded
+    bool stretch = false; // DrawPicture
+    PrevFont font;        // font current when recorded
 
     // Text: where it is drawn. emSize is the font's pixel size in page
     // units, (originX, baseline) the start of the glyph run.
@@ -53,9 +53,9 @@ struct PrevOp
     // Text: visible left/right and cell top/bottom. Lines, rectangles,
     // circles and pictures: the outline's extent (a circle's uses its radius).
     PrevBox box;
-    PrevBox ink;                      // the glyphs' own bounding box
-    std::optional<PrevBox> clip;      // TextInRect*: cut to this rectangle
-    QImage picture;                   // DrawPicture: decoded picture
+    PrevBox ink;                 // the glyphs' own bounding box
+    std::optional<PrevBox> clip; // TextInRect*: cut to this rectangle
+    QImage picture;              // DrawPicture: decoded picture
 
     int arg(const QString &name) const;
 };
@@ -63,7 +63,7 @@ struct PrevOp
 class TplPrev
 {
 public:
-    static const QString DefaultFace;   // face after BeginDoc
+    static const QString DefaultFace; // face after BeginDoc
     static constexpr int DefaultFontHeight = -37;
 
     TplPrev();
@@ -153,8 +153,8 @@ public:
 private:
     void record(PrevOp op);
     void recordText(const QString &name, int X, int Y, const QString &text, double left, double top);
-    void recordTextInRect(const QString &name, int Left, int Right, int Top, int Bottom,
-                          const QString &text, bool centred);
+    void recordTextInRect(const QString &name, int Left, int Right, int Top, int Bottom, const QString &text,
+                          bool centred);
     // With a log, notes every glyph handed to the painter (PDF text maps).
     void paintPage(QPainter &painter, int index, PdfGlyphLog *log) const;
     void drawDirect(QPainter &painter, const PrevOp &op, PdfGlyphLog *log) const;
@@ -168,6 +168,6 @@ private:
     QList<QList<PrevOp>> m_pages;
     bool m_open = false;
     bool m_waitCursor = false;
-    std::unique_ptr<PrevTextCache> m_textCache; // measured texts
+    std::unique_ptr<PrevTextCache> m_textCache;   // measured texts
     std::unique_ptr<PrevPictureCache> m_pictures; // decoded once per document
 };

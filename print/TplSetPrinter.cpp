@@ -19,7 +19,7 @@ namespace {
 
 // Papers the built-in PDF printer offers.
 const QPageSize::PageSizeId kPdfPapers[] = {
-    QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B4, QPageSize::B5,
+    QPageSize::A3,    QPageSize::A4,    QPageSize::A5,     QPageSize::B4,    QPageSize::B5,
     QPageSize::JisB4, QPageSize::JisB5, QPageSize::Letter, QPageSize::Legal, QPageSize::Tabloid,
 };
 
@@ -81,13 +81,21 @@ DeviceValues fullSheetDeviceValues(const QPageSize &size, QPageLayout::Orientati
     // whole points and is up to half a point off (A3 would be 420.2 mm).
     QSizeF inch;
     switch (size.definitionUnits()) {
-    case QPageSize::Millimeter: inch = size.definitionSize() / 25.4; break;
-    case QPageSize::Inch: inch = size.definitionSize(); break;
-    default: inch = size.size(QPageSize::Point) / 72.0; break;
+    case QPageSize::Millimeter:
+        inch = size.definitionSize() / 25.4;
+        break;
+    case QPageSize::Inch:
+        inch = size.definitionSize();
+        break;
+    default:
+        inch = size.size(QPageSize::Point) / 72.0;
+        break;
     }
     // Rounded up, so that the page frame (truncated to 0.1 mm) comes out as
     // the nominal paper: 297 mm at 1200 dpi is 14031.5 dots; 14032 gives 2970.
-    const auto dots = [dpi](double inches) { return int(std::ceil(inches * dpi - 1e-6)); };
+    const auto dots = [dpi](double inches) {
+        return int(std::ceil(inches * dpi - 1e-6));
+    };
     QSize px(dots(inch.width()), dots(inch.height()));
     if (orientation == QPageLayout::Landscape)
         px.transpose();
@@ -96,8 +104,7 @@ DeviceValues fullSheetDeviceValues(const QPageSize &size, QPageLayout::Orientati
     return DeviceValues{dpi, dpi, w, h, w, h, 0, h, 0, w};
 }
 
-TplSetPrinter::TplSetPrinter()
-    : m_printer(defaultPrinterName()), m_pageSize(defaultPaperFor(m_printer))
+TplSetPrinter::TplSetPrinter() : m_printer(defaultPrinterName()), m_pageSize(defaultPaperFor(m_printer))
 {
     refreshDeviceValues();
 }
@@ -153,8 +160,7 @@ QStringList TplSetPrinter::paperNames() const { return paperNamesFor(m_printer);
 
 void TplSetPrinter::setPrinterName(const QString &name)
 {
-    const bool known = name == PdfPrinterName
-                       || QPrinterInfo::availablePrinterNames().contains(name);
+    const bool known = name == PdfPrinterName || QPrinterInfo::availablePrinterNames().contains(name);
     m_printer = known ? name : defaultPrinterName();
     refreshDeviceValues();
 }
@@ -219,8 +225,11 @@ void TplSetPrinter::refreshDeviceValues()
     }
     const int left = paint.left() - full.left();
     const int top = paint.top() - full.top();
-    m_values = DeviceValues{dpi, dpi, full.width(), full.height(), paint.width(), paint.height(),
-                            top, top + paint.height(), left, left + paint.width()};
+    m_values = DeviceValues{dpi,           dpi,
+                            full.width(),  full.height(),
+                            paint.width(), paint.height(),
+                            top,           top + paint.height(),
+                            left,          left + paint.width()};
 }
 
 bool TplSetPrinter::ShowPrinterSetup()
@@ -265,8 +274,8 @@ bool TplSetPrinter::SaveSettings(const QString &path, QString *reason)
     text += QStringLiteral("paper=%1\n").arg(m_pageSize.key());
     text += QStringLiteral("paperName=%1\n").arg(m_pageSize.name());
     text += QStringLiteral("paperSizeMm=%1x%2\n").arg(mm.width()).arg(mm.height());
-    text += QStringLiteral("orientation=%1\n").arg(m_landscape ? QStringLiteral("landscape")
-                                                                : QStringLiteral("portrait"));
+    text +=
+        QStringLiteral("orientation=%1\n").arg(m_landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
     return fileio::writeFile(path, text.toUtf8(), nullptr, reason);
 }
 
@@ -346,8 +355,8 @@ TplSetPrinter::Load TplSetPrinter::loadSettingsData(const QByteArray &bytes, QSt
 
     // A printer that has gone falls back to the default one; the saved
     // paper and orientation still apply.
-    const bool known = printer == PdfPrinterName
-                       || (!printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(printer));
+    const bool known =
+        printer == PdfPrinterName || (!printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(printer));
     const QString usePrinter = known ? printer : defaultPrinterName();
 
     std::optional<QPageSize> size = findPaper(usePrinter, paperKey);
@@ -362,7 +371,8 @@ TplSetPrinter::Load TplSetPrinter::loadSettingsData(const QByteArray &bytes, QSt
             size = QPageSize(QSizeF(w, h), QPageSize::Millimeter, paperName);
     }
     if (!size || !size->isValid())
-        return unusable(QStringLiteral("用紙「%1」が分かりません").arg((paperName.isEmpty() ? paperKey : paperName).left(40)));
+        return unusable(
+            QStringLiteral("用紙「%1」が分かりません").arg((paperName.isEmpty() ? paperKey : paperName).left(40)));
 
     m_printer = usePrinter;
     m_pageSize = *size;

@@ -28,17 +28,17 @@ class TplSetPrinter
 {
 public:
     // Name of the built-in PDF printer.
-    static const QString PdfPrinterName;     // "PDFに出力"
+    static const QString PdfPrinterName; // "PDFに出力"
     static constexpr int PdfPrinterDpi = 1200;
     // First line of a settings file.
-    static const QString SettingsMagic;      // "KivoraPrinterSettings 1"
+    static const QString SettingsMagic; // "KivoraPrinterSettings 1"
 
     // Starts on the system's default printer (or the PDF printer), its
     // default paper (A4 when the printer has none) and portrait.
     TplSetPrinter();
 
     // --- the operations the forms rely on ---
-    bool LoadSettings(const QString &path);   // false: nothing changed
+    bool LoadSettings(const QString &path); // false: nothing changed
     // Written through a temporary file and moved into place when whole; on
     // failure *reason says why (Japanese, without the path).
     bool SaveSettings(const QString &path, QString *reason = nullptr);
@@ -57,8 +57,8 @@ public:
     // Settings files are a few hundred bytes; anything beyond this is not ours.
     static constexpr qint64 MaxSettingsBytes = 64 * 1024;
     void SetLandscape(bool landscape);
-    bool ShowPrinterSetup();                  // through prompter().printerSetup
-    int GetDeviceValue(int kind) const;       // kinds 1..10; 0 for others
+    bool ShowPrinterSetup();            // through prompter().printerSetup
+    int GetDeviceValue(int kind) const; // kinds 1..10; 0 for others
     QString GetPaperName() const;
     bool IsLandscape() const;
 

@@ -221,7 +221,8 @@ QString folderOf(const QString &dataFolder) { return withSeparator(dataFolder) +
 
 QString dailyPath(const QString &dataFolder, const QDate &day)
 {
-    return folderOf(dataFolder) + QStringLiteral("kivora-") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".mdb");
+    return folderOf(dataFolder) + QStringLiteral("kivora-") + day.toString(QStringLiteral("yyyyMMdd"))
+           + QStringLiteral(".mdb");
 }
 
 QString timedPath(const QString &dataFolder, const QDateTime &at)
@@ -406,7 +407,8 @@ Restored restore(const QString &file, const QString &dataFolder, const QDateTime
 
     const Health state = currentInfo.exists() ? health(current, &why) : Health::Damaged;
     if (state == Health::Unreadable) {
-        r.message = QStringLiteral("現在のデータベースを確認できないため、戻しませんでした。\n%1\n(%2)").arg(current, why);
+        r.message =
+            QStringLiteral("現在のデータベースを確認できないため、戻しませんでした。\n%1\n(%2)").arg(current, why);
         return r;
     }
     if (state == Health::Sound) {
@@ -420,7 +422,8 @@ Restored restore(const QString &file, const QString &dataFolder, const QDateTime
         }
         r.savedCurrent = freeName(timedPath(dataFolder, now));
         if (!copyTo(c.db(), r.savedCurrent, &why)) {
-            r.message = QStringLiteral("現在のデータベースをバックアップできなかったため、戻しませんでした。\n%1").arg(why);
+            r.message =
+                QStringLiteral("現在のデータベースをバックアップできなかったため、戻しませんでした。\n%1").arg(why);
             r.savedCurrent.clear();
             return r;
         }
@@ -437,7 +440,8 @@ Restored restore(const QString &file, const QString &dataFolder, const QDateTime
             r.savedCurrent = freeName(r.savedCurrent);
             QDir().mkpath(folderOf(dataFolder));
             if (!QFile::copy(current, r.savedCurrent)) {
-                r.message = QStringLiteral("現在のデータベースを保存できなかったため、戻しませんでした。\n%1").arg(r.savedCurrent);
+                r.message = QStringLiteral("現在のデータベースを保存できなかったため、戻しませんでした。\n%1")
+                                .arg(r.savedCurrent);
                 r.savedCurrent.clear();
                 return r;
             }
@@ -445,12 +449,14 @@ Restored restore(const QString &file, const QString &dataFolder, const QDateTime
             // one, SQLite would play it back into it.
             const QString journal = current + QStringLiteral("-journal");
             if (QFileInfo::exists(journal) && !QFile::copy(journal, r.savedCurrent + QStringLiteral("-journal"))) {
-                r.message = QStringLiteral("現在のデータベースを保存できなかったため、戻しませんでした。\n%1").arg(journal);
+                r.message =
+                    QStringLiteral("現在のデータベースを保存できなかったため、戻しませんでした。\n%1").arg(journal);
                 return r;
             }
         }
         QDir().mkpath(currentInfo.absolutePath());
-        const QString temp = current + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+        const QString temp =
+            current + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
         bool copied = false;
         {
             Connection source(file, true);

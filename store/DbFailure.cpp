@@ -22,9 +22,8 @@ QString causeText(int code)
         return QStringLiteral("原因：ディスクの空き容量が足りません。空きを作ってからやり直してください。");
     case Busy:
     case Locked:
-        return QStringLiteral(
-            "原因：ほかのプログラム（もう一つのキボラや kivora-tool）がデータベースを使用中です。"
-            "しばらく待ってからやり直してください。");
+        return QStringLiteral("原因：ほかのプログラム（もう一つのキボラや kivora-tool）がデータベースを使用中です。"
+                              "しばらく待ってからやり直してください。");
     case ReadOnly:
         return QStringLiteral("原因：データベースが読み取り専用です。");
     case Perm:

@@ -102,7 +102,8 @@ InstallResult installDataFolder(const QString &folder, QString *message)
         say(QStringLiteral("データフォルダを作成できません: ") + dir);
         return InstallResult::Failed;
     }
-    const QString temp = dir + QStringLiteral("/kivora.mdb.") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+    const QString temp =
+        dir + QStringLiteral("/kivora.mdb.") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
     const QString error = buildDatabase(temp);
     if (!error.isEmpty() || !QFileInfo::exists(temp)) {
         QFile::remove(temp);

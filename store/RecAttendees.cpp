@@ -1,6 +1,6 @@
 // D_TABLE: the attendees of a reception and their seats.
-#include "store/Records.h"
 #include "store/RecRead.h"
+#include "store/Records.h"
 
 #include "store/DbFailure.h"
 #include "store/UntDM.h"
@@ -87,7 +87,8 @@ QList<AttendeeWithTable> loadAttendeesWithTables(int kanriNo)
     q << QStringLiteral("SELECT DT.KJNNO") << QStringLiteral("     , DT.KATA1") << QStringLiteral("     , DT.KATA2")
       << QStringLiteral("     , DT.NAME") << QStringLiteral("     , DT.TBLROW") << QStringLiteral("     , DT.TBLCOL")
       << QStringLiteral("     , DT.TBLRL") << QStringLiteral("     , DN.TBLNM") << QStringLiteral("     , DT.SORTNO")
-      << QStringLiteral("     , DT.KEISHO") << QStringLiteral("  FROM D_TABLE DT") << QStringLiteral("  LEFT JOIN D_TABNM DN")
+      << QStringLiteral("     , DT.KEISHO") << QStringLiteral("  FROM D_TABLE DT")
+      << QStringLiteral("  LEFT JOIN D_TABNM DN")
       << QStringLiteral("    ON DT.KANRINO = DN.KANRINO AND DT.TBLROW = DN.TBLROW AND DT.TBLCOL = DN.TBLCOL")
       << QStringLiteral(" WHERE DT.KANRINO = :KANRINO") << QStringLiteral(" ORDER BY DT.KJNNO");
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);

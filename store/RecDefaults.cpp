@@ -1,6 +1,6 @@
 // M_SYSTEM: the defaults a new reception starts from (row 1).
-#include "store/Records.h"
 #include "store/RecRead.h"
+#include "store/Records.h"
 
 #include "base/TextRules.h"
 #include "store/UntDM.h"
@@ -29,7 +29,9 @@ std::optional<Defaults> loadDefaults()
 
 int updateDefaults(const Defaults &d)
 {
-    const auto textOrNull = [](const QString &s) { return text::isBlank(s) ? QVariant() : QVariant(s); };
+    const auto textOrNull = [](const QString &s) {
+        return text::isBlank(s) ? QVariant() : QVariant(s);
+    };
     TQuery q;
     q << QStringLiteral("UPDATE M_SYSTEM SET NUM1 = :NUM1, NUM2 = :NUM2,")
       << QStringLiteral(" STR1 = :STR1, STR2 = :STR2, STR3 = :STR3") << QStringLiteral(" WHERE CD = 1");

@@ -1,10 +1,10 @@
 // D_HED: the reception row with its layout and print options, the reception
 // as a whole (its delete), and the name of its printer settings file.
-#include "store/Records.h"
 #include "store/RecRead.h"
+#include "store/Records.h"
 
-#include "store/DataFolder.h"
 #include "base/TextRules.h"
+#include "store/DataFolder.h"
 #include "store/UntDM.h"
 
 #include <QCoreApplication>
@@ -86,38 +86,24 @@ void bindSetup(TQuery &q, const ReceptionSetup &s)
 void insertNew(const ReceptionSetup &s)
 {
     TQuery q;
-    q << QStringLiteral("INSERT INTO D_HED") << QStringLiteral(" ( KANRINO,")
-      << QStringLiteral("   KANRINM, ") << QStringLiteral("   SINROSEI,")
-      << QStringLiteral("   SINPUSEI,") << QStringLiteral("   ENTITLE,")
-      << QStringLiteral("   HDATE,") << QStringLiteral("   SEKIROW,")
-      << QStringLiteral("   SEKICOL1, ") << QStringLiteral("   SEKICOL2, ")
-      << QStringLiteral("   SEKICOL3, ") << QStringLiteral("   SEKICOL4, ")
-      << QStringLiteral("   SEKICOL5, ") << QStringLiteral("   TLONG,")
-      << QStringLiteral("   BKPATH,") << QStringLiteral("   TBLPTN,")
-      << QStringLiteral("   TBLPATH,") << QStringLiteral("   PLPATH,")
-      << QStringLiteral("   PRNFONT,") << QStringLiteral("   ENDSTR,")
-      << QStringLiteral("   OPT1,") << QStringLiteral("   OPT2,")
-      << QStringLiteral("   DATEOUT,") << QStringLiteral("   SIKIJO1,")
-      << QStringLiteral("   SIKIJO2,") << QStringLiteral("   ENSZ,")
-      << QStringLiteral("   HINASZ,") << QStringLiteral("   SEKISZ,")
-      << QStringLiteral("   KATASZ,") << QStringLiteral("   LPOS,")
-      << QStringLiteral("   RPOS,") << QStringLiteral("   ALLTPOS,")
-      << QStringLiteral("   TBLSZ,") << QStringLiteral("   TBLFSZ, KEISZ, SIKISZ")
-      << QStringLiteral(" ) VALUES")
-      << QStringLiteral(" (:KANRINO,")
-      << QStringLiteral("  :KANRINM, :SINROSEI, :SINPUSEI, :ENTITLE,")
-      << QStringLiteral("  :HDATE,")
+    q << QStringLiteral("INSERT INTO D_HED") << QStringLiteral(" ( KANRINO,") << QStringLiteral("   KANRINM, ")
+      << QStringLiteral("   SINROSEI,") << QStringLiteral("   SINPUSEI,") << QStringLiteral("   ENTITLE,")
+      << QStringLiteral("   HDATE,") << QStringLiteral("   SEKIROW,") << QStringLiteral("   SEKICOL1, ")
+      << QStringLiteral("   SEKICOL2, ") << QStringLiteral("   SEKICOL3, ") << QStringLiteral("   SEKICOL4, ")
+      << QStringLiteral("   SEKICOL5, ") << QStringLiteral("   TLONG,") << QStringLiteral("   BKPATH,")
+      << QStringLiteral("   TBLPTN,") << QStringLiteral("   TBLPATH,") << QStringLiteral("   PLPATH,")
+      << QStringLiteral("   PRNFONT,") << QStringLiteral("   ENDSTR,") << QStringLiteral("   OPT1,")
+      << QStringLiteral("   OPT2,") << QStringLiteral("   DATEOUT,") << QStringLiteral("   SIKIJO1,")
+      << QStringLiteral("   SIKIJO2,") << QStringLiteral("   ENSZ,") << QStringLiteral("   HINASZ,")
+      << QStringLiteral("   SEKISZ,") << QStringLiteral("   KATASZ,") << QStringLiteral("   LPOS,")
+      << QStringLiteral("   RPOS,") << QStringLiteral("   ALLTPOS,") << QStringLiteral("   TBLSZ,")
+      << QStringLiteral("   TBLFSZ, KEISZ, SIKISZ") << QStringLiteral(" ) VALUES") << QStringLiteral(" (:KANRINO,")
+      << QStringLiteral("  :KANRINM, :SINROSEI, :SINPUSEI, :ENTITLE,") << QStringLiteral("  :HDATE,")
       << QStringLiteral("  :SEKIROW, :SEKICOL1, :SEKICOL2, :SEKICOL3, :SEKICOL4, :SEKICOL5,")
-      << QStringLiteral("  :TLONG,")
-      << QStringLiteral("  :BKPATH,")
-      << QStringLiteral("  :TBLPTN,")
-      << QStringLiteral("  :TBLPATH,")
-      << QStringLiteral("  NULL,")
-      << QStringLiteral("  :PRNFONT,")
-      << QStringLiteral("  :ENDSTR,")
-      << QStringLiteral("  0,") << QStringLiteral("  0,")
-      << QStringLiteral("  :DATEOUT,")
-      << QStringLiteral("  NULL,") << QStringLiteral("  NULL,")
+      << QStringLiteral("  :TLONG,") << QStringLiteral("  :BKPATH,") << QStringLiteral("  :TBLPTN,")
+      << QStringLiteral("  :TBLPATH,") << QStringLiteral("  NULL,") << QStringLiteral("  :PRNFONT,")
+      << QStringLiteral("  :ENDSTR,") << QStringLiteral("  0,") << QStringLiteral("  0,")
+      << QStringLiteral("  :DATEOUT,") << QStringLiteral("  NULL,") << QStringLiteral("  NULL,")
       << QStringLiteral("  0,0,0,0,0,0,0,10,0,0,0)");
     bindSetup(q, s);
     q.SetParam(QStringLiteral("ENDSTR"), textNotNull(s.endStr));
@@ -128,17 +114,16 @@ void insertNew(const ReceptionSetup &s)
 int updateExisting(const ReceptionSetup &s)
 {
     TQuery q;
-    q << QStringLiteral("UPDATE D_HED SET ")
-      << QStringLiteral("KANRINM  = :KANRINM,") << QStringLiteral("SINROSEI = :SINROSEI,")
-      << QStringLiteral("SINPUSEI = :SINPUSEI,") << QStringLiteral("ENTITLE  = :ENTITLE,")
-      << QStringLiteral("HDATE = :HDATE,") << QStringLiteral("SEKIROW  = :SEKIROW,")
-      << QStringLiteral("SEKICOL1 = :SEKICOL1,") << QStringLiteral("SEKICOL2 = :SEKICOL2,")
-      << QStringLiteral("SEKICOL3 = :SEKICOL3,") << QStringLiteral("SEKICOL4 = :SEKICOL4,")
-      << QStringLiteral("SEKICOL5 = :SEKICOL5,") << QStringLiteral("TLONG = :TLONG,")
-      << QStringLiteral("BKPATH  = :BKPATH,") << QStringLiteral("TBLPTN  = :TBLPTN,")
-      << QStringLiteral("TBLPATH = :TBLPATH,") << QStringLiteral("PLPATH  = NULL,")
-      << QStringLiteral("DATEOUT = :DATEOUT,") << QStringLiteral("PRNFONT = :PRNFONT")
-      << QStringLiteral(" WHERE KANRINO = :KANRINO");
+    q << QStringLiteral("UPDATE D_HED SET ") << QStringLiteral("KANRINM  = :KANRINM,")
+      << QStringLiteral("SINROSEI = :SINROSEI,") << QStringLiteral("SINPUSEI = :SINPUSEI,")
+      << QStringLiteral("ENTITLE  = :ENTITLE,") << QStringLiteral("HDATE = :HDATE,")
+      << QStringLiteral("SEKIROW  = :SEKIROW,") << QStringLiteral("SEKICOL1 = :SEKICOL1,")
+      << QStringLiteral("SEKICOL2 = :SEKICOL2,") << QStringLiteral("SEKICOL3 = :SEKICOL3,")
+      << QStringLiteral("SEKICOL4 = :SEKICOL4,") << QStringLiteral("SEKICOL5 = :SEKICOL5,")
+      << QStringLiteral("TLONG = :TLONG,") << QStringLiteral("BKPATH  = :BKPATH,")
+      << QStringLiteral("TBLPTN  = :TBLPTN,") << QStringLiteral("TBLPATH = :TBLPATH,")
+      << QStringLiteral("PLPATH  = NULL,") << QStringLiteral("DATEOUT = :DATEOUT,")
+      << QStringLiteral("PRNFONT = :PRNFONT") << QStringLiteral(" WHERE KANRINO = :KANRINO");
     bindSetup(q, s);
     return q.ExecSQL();
 }
@@ -330,7 +315,8 @@ void insertReceptionRow(const Reception &r)
       << QStringLiteral("  SEKISZ, KATASZ, LPOS, RPOS, ALLTPOS, TBLSZ, TBLFSZ, KEISZ, SIKISZ)")
       << QStringLiteral(" VALUES (:KANRINO, :KANRINM, :SINROSEI, :SINPUSEI, :ENTITLE, :HDATE,")
       << QStringLiteral("  :SEKIROW, :SEKICOL1, :SEKICOL2, :SEKICOL3, :SEKICOL4, :SEKICOL5, :TLONG, :BKPATH, :TBLPTN,")
-      << QStringLiteral("  :TBLPATH, :PLPATH, :PRNFONT, :ENDSTR, :OPT1, :OPT2, :DATEOUT, :SIKIJO1, :SIKIJO2, :ENSZ, :HINASZ,")
+      << QStringLiteral(
+             "  :TBLPATH, :PLPATH, :PRNFONT, :ENDSTR, :OPT1, :OPT2, :DATEOUT, :SIKIJO1, :SIKIJO2, :ENSZ, :HINASZ,")
       << QStringLiteral("  :SEKISZ, :KATASZ, :LPOS, :RPOS, :ALLTPOS, :TBLSZ, :TBLFSZ, :KEISZ, :SIKISZ)");
     q.SetParam(QStringLiteral("KANRINO"), r.kanriNo);
     q.SetParam(QStringLiteral("KANRINM"), textAsIs(r.kanriNm));

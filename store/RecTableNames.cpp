@@ -1,6 +1,6 @@
 // D_TABNM: the names of a reception's table slots.
-#include "store/Records.h"
 #include "store/RecRead.h"
+#include "store/Records.h"
 
 #include "store/UntDM.h"
 

@@ -1,6 +1,6 @@
 // D_TABPOS: where each table of a reception stands within its tier.
-#include "store/Records.h"
 #include "store/RecRead.h"
+#include "store/Records.h"
 
 #include "store/UntDM.h"
 

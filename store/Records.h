@@ -137,7 +137,7 @@ struct Attendee
     int kjnNo = 0;
     int tblRow = 0; // 0: not seated
     int tblCol = 0;
-    int tblRl = 0;  // 0 left, 1 right
+    int tblRl = 0; // 0 left, 1 right
     int sortNo = 0;
     QString kata1, kata2, name, keisho;
 };
@@ -253,11 +253,11 @@ void deleteHeadTableRows(int kanriNo);
 
 struct Defaults
 {
-    int num1 = 0;   // do not print the date
-    int num2 = 0;   // table shape 0..2
-    QString str1;   // closing sentence
-    QString str2;   // table picture path
-    QString str3;   // background picture path
+    int num1 = 0; // do not print the date
+    int num2 = 0; // table shape 0..2
+    QString str1; // closing sentence
+    QString str2; // table picture path
+    QString str3; // background picture path
 };
 std::optional<Defaults> loadDefaults();
 // Updates row 1; blank texts are stored as NULL. Returns the rows changed

@@ -13,10 +13,10 @@ namespace rec {
 
 struct ReceptionSnapshot
 {
-    Reception reception;            // the D_HED row with its print options
-    QList<Attendee> attendees;      // with their seats, in attendee-number order
-    QList<TableName> tableNames;    // in the order the database gives them
-    QList<TablePosition> positions; // by tier and table
+    Reception reception;                // the D_HED row with its print options
+    QList<Attendee> attendees;          // with their seats, in attendee-number order
+    QList<TableName> tableNames;        // in the order the database gives them
+    QList<TablePosition> positions;     // by tier and table
     std::optional<HeadTable> headTable; // none when the reception has no D_HINA row
 };
 

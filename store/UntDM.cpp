@@ -167,10 +167,7 @@ void TQuery::SetParam(const QString &name, const QVariant &value)
     m_params.append({key, value});
 }
 
-void TQuery::FailStatement(int k, int code)
-{
-    g_injection = Injection{k >= 0, 0, qMax(0, k), code};
-}
+void TQuery::FailStatement(int k, int code) { g_injection = Injection{k >= 0, 0, qMax(0, k), code}; }
 
 int TQuery::StatementsCounted() { return g_injection.counted; }
 
@@ -286,7 +283,9 @@ TTransaction::TTransaction(const QSqlDatabase &db) : m_db(db)
         m_savepoint = QStringLiteral("KIVORA_TX%1").arg(depth);
     countOne(); // the begin is the sequence's first statement
     QSqlError e;
-    if (!runPlain(m_db, m_savepoint.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + m_savepoint, &e))
+    if (!runPlain(
+            m_db,
+            m_savepoint.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + m_savepoint, &e))
         throw dbError(e);
     g_depth[m_db.connectionName()] = depth + 1;
 }
@@ -333,7 +332,9 @@ void TTransaction::Commit()
         throw;
     }
     QSqlError e;
-    if (!runPlain(m_db, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint, &e)) {
+    if (!runPlain(m_db,
+                  m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint,
+                  &e)) {
         // A commit that could not get the lock leaves the transaction open.
         rollback();
         throw dbError(e);

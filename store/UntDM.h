@@ -1,15 +1,15 @@
 #pragma once
 // The data module: the one shared database connection and the query object
 // every form uses on it.
+#include "store/DbError.h"
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QHash>
-#include <QList>
-#include <QPair>
-#include "store/DbError.h"
 
 class TdmMAIN
 {

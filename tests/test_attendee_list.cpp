@@ -1,10 +1,10 @@
 // The attendee list run without a window: pages, lines and refusals, on the
 // built-in PDF printer's frame (A4 portrait, 1200 dpi, the whole sheet printable).
 #include "chart/AttendeeList.h"
+#include "print/TplPrev.h"
 #include "store/DbError.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
-#include "print/TplPrev.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(AttendeeListRun, FiftySevenLinesFillAPageAndEveryPageRepeatsItsHead)
         ASSERT_TRUE(draw(5).ok());
         ASSERT_EQ(doc.pageCount(), c.pages);
         const QStringList head{QStringLiteral("[5] 大宴会"), QStringLiteral("テーブル"), QStringLiteral("段"),
-                               QStringLiteral("列"),        QStringLiteral("名　前"),   QStringLiteral("肩書き1"),
+                               QStringLiteral("列"),         QStringLiteral("名　前"),   QStringLiteral("肩書き1"),
                                QStringLiteral("肩書き2")};
         for (int p = 0; p < doc.pageCount(); ++p) {
             // The title, the six headings and the rule; no page number.
@@ -105,8 +105,13 @@ TEST_F(AttendeeListRun, FiftySevenLinesFillAPageAndEveryPageRepeatsItsHead)
 
 TEST_F(AttendeeListRun, CellsOfUnseatedSeatedAndUnnamedTables)
 {
-    rec::Attendee longName{.kjnNo = 4, .tblRow = 1, .tblCol = 2, .tblRl = 1, .sortNo = 1,
-                           .kata1 = QStringLiteral(" "), .kata2 = QStringLiteral("株式会社キボラ"),
+    rec::Attendee longName{.kjnNo = 4,
+                           .tblRow = 1,
+                           .tblCol = 2,
+                           .tblRl = 1,
+                           .sortNo = 1,
+                           .kata1 = QStringLiteral(" "),
+                           .kata2 = QStringLiteral("株式会社キボラ"),
                            .name = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末"),
                            .keisho = QStringLiteral("ちゃん")};
     ReceptionBuilder(6)
@@ -125,8 +130,8 @@ TEST_F(AttendeeListRun, CellsOfUnseatedSeatedAndUnnamedTables)
     QStringList names;
     for (const int top : lineTops(page))
         names << cellAt(page, 650, top)->text;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("未着席の人"), QStringLiteral("松の人"), QStringLiteral("名無し卓の人"),
-                                  longName.name}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("未着席の人"), QStringLiteral("松の人"),
+                                  QStringLiteral("名無し卓の人"), longName.name}));
 
     const struct
     {

@@ -1,9 +1,9 @@
 // Backups: the day's first start keeps a checked copy (the last 14 days),
 // kivora-tool backup and restore, and a damaged database at start.
+#include "app/FrmMenuU.h"
 #include "store/Backup.h"
 #include "store/DataFolder.h"
 #include "support/Fixture.h"
-#include "app/FrmMenuU.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -50,8 +50,9 @@ void damageAfter(const QString &path, qint64 keep)
     f.write(QByteArray(size - keep, 'Z'));
 }
 
-const QString RestoreAdvice = QStringLiteral("最新のバックアップ：\r\n%1\r\n\r\nキボラを閉じてから、次のコマンドで戻せます：\r\n"
-                                             "kivora-tool restore \"%1\"");
+const QString RestoreAdvice =
+    QStringLiteral("最新のバックアップ：\r\n%1\r\n\r\nキボラを閉じてから、次のコマンドで戻せます：\r\n"
+                   "kivora-tool restore \"%1\"");
 
 } // namespace
 
@@ -65,12 +66,12 @@ protected:
         ReceptionBuilder(1).named(QStringLiteral("最初")).guest(QStringLiteral("青木 一郎"), 1, 1, 0, 1).write();
     }
 
-    void rename(const QString &name) { exec(QStringLiteral("UPDATE D_HED SET KANRINM = '%1' WHERE KANRINO = 1").arg(name)); }
-
-    QStringList backups() const
+    void rename(const QString &name)
     {
-        return QDir(backup::folderOf(dataFolder())).entryList(QDir::Files, QDir::Name);
+        exec(QStringLiteral("UPDATE D_HED SET KANRINM = '%1' WHERE KANRINO = 1").arg(name));
     }
+
+    QStringList backups() const { return QDir(backup::folderOf(dataFolder())).entryList(QDir::Files, QDir::Name); }
 };
 
 TEST_F(Backups, OneCheckedCopyPerDayTheLastFourteenKept)
@@ -82,7 +83,8 @@ TEST_F(Backups, OneCheckedCopyPerDayTheLastFourteenKept)
         rename(QStringLiteral("%1日目").arg(day));
         const backup::Daily made = backup::makeDaily(dm.ADOCMDB(), dataFolder(), date);
         ASSERT_EQ(made.status, backup::DailyStatus::Made) << made.error.toStdString();
-        EXPECT_EQ(made.path, backup::folderOf(dataFolder()) + QStringLiteral("kivora-%1.mdb").arg(date.toString(QStringLiteral("yyyyMMdd"))));
+        EXPECT_EQ(made.path, backup::folderOf(dataFolder())
+                                 + QStringLiteral("kivora-%1.mdb").arg(date.toString(QStringLiteral("yyyyMMdd"))));
         EXPECT_TRUE(backup::checkDatabase(made.path));
 
         // Later that day: the day's copy stays as it was.
@@ -99,7 +101,8 @@ TEST_F(Backups, OneCheckedCopyPerDayTheLastFourteenKept)
     EXPECT_EQ(nameIn(backup::folderOf(dataFolder()) + kept.first()), QStringLiteral("3日目"));
     EXPECT_EQ(nameIn(backup::folderOf(dataFolder()) + kept.last()), QStringLiteral("16日目"));
     // Only files are made: nothing temporary is left over.
-    EXPECT_EQ(QDir(backup::folderOf(dataFolder())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), kept);
+    EXPECT_EQ(QDir(backup::folderOf(dataFolder())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              kept);
 }
 
 TEST_F(Backups, TheProgramsFirstStartOfTheDayMakesIt)
@@ -147,14 +150,17 @@ TEST_F(Backups, ADamagedDatabaseKeepsEveryOlderCopy)
     const QStringList warnings = scripted().texts(QStringLiteral("warning"));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("本日のバックアップを作成できませんでした。\r\n")));
-    EXPECT_TRUE(warnings[0].contains(QStringLiteral("原因：データベースが壊れています。"))) << warnings[0].toStdString();
-    EXPECT_TRUE(warnings[0].endsWith(RestoreAdvice.arg(QDir::toNativeSeparators(backup::folderOf(dataFolder()) + before.last()))));
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("原因：データベースが壊れています。")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].endsWith(
+        RestoreAdvice.arg(QDir::toNativeSeparators(backup::folderOf(dataFolder()) + before.last()))));
 }
 
 TEST_F(Backups, ToolBackupOnDemand)
 {
     const QString target = home->path() + QStringLiteral("/elsewhere/copy.mdb");
-    ToolRun r = tool({QStringLiteral("backup"), QStringLiteral("--data-folder"), dataFolder(), QStringLiteral("--to"), target});
+    ToolRun r =
+        tool({QStringLiteral("backup"), QStringLiteral("--data-folder"), dataFolder(), QStringLiteral("--to"), target});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QDir::toNativeSeparators(target));
     EXPECT_TRUE(backup::checkDatabase(target));
@@ -172,9 +178,9 @@ TEST_F(Backups, ToolBackupOnDemand)
               home->path() + QStringLiteral("/adir.mdb")});
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
-    for (const QStringList &args : {QStringList{QStringLiteral("backup"), QStringLiteral("--to")},
-                                    QStringList{QStringLiteral("restore")},
-                                    QStringList{QStringLiteral("restore"), QStringLiteral("a"), QStringLiteral("b")}})
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("backup"), QStringLiteral("--to")}, QStringList{QStringLiteral("restore")},
+          QStringList{QStringLiteral("restore"), QStringLiteral("a"), QStringLiteral("b")}})
         EXPECT_EQ(tool(args).code, 2) << args.join(QLatin1Char(' ')).toStdString();
 }
 
@@ -211,7 +217,10 @@ TEST_F(Backups, RestoreRefusesWhatIsNotAKivoraDatabase)
 TEST_F(Backups, RestoreBacksUpFirstThenBringsTheCopyBack)
 {
     const QString copy = home->path() + QStringLiteral("/monday.mdb");
-    ASSERT_EQ(tool({QStringLiteral("backup"), QStringLiteral("--data-folder"), dataFolder(), QStringLiteral("--to"), copy}).code, 0);
+    ASSERT_EQ(
+        tool({QStringLiteral("backup"), QStringLiteral("--data-folder"), dataFolder(), QStringLiteral("--to"), copy})
+            .code,
+        0);
     rename(QStringLiteral("間違えた変更"));
     ReceptionBuilder(2).named(QStringLiteral("後から")).write();
 
@@ -234,10 +243,12 @@ TEST_F(Backups, RestoreBacksUpFirstThenBringsTheCopyBack)
 // command brings it back, keeping the damaged file's bytes.
 TEST_F(Backups, DamagedDatabaseAtStartNamesTheBackupToRestore)
 {
-    ASSERT_EQ(backup::makeDaily(dm.ADOCMDB(), dataFolder(), QDate::currentDate().addDays(-2)).status, backup::DailyStatus::Made);
+    ASSERT_EQ(backup::makeDaily(dm.ADOCMDB(), dataFolder(), QDate::currentDate().addDays(-2)).status,
+              backup::DailyStatus::Made);
     ASSERT_EQ(tool({QStringLiteral("backup"), QStringLiteral("--data-folder"), dataFolder()}).code, 0);
     const QString newest = backup::newest(dataFolder());
-    ASSERT_TRUE(QFileInfo(newest).fileName().contains(QLatin1Char('-') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')));
+    ASSERT_TRUE(QFileInfo(newest).fileName().contains(
+        QLatin1Char('-') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')));
     dm.Close();
     damageAfter(DatabasePath(), 0);
     const QByteArray damaged = contents(DatabasePath());
@@ -254,7 +265,8 @@ TEST_F(Backups, DamagedDatabaseAtStartNamesTheBackupToRestore)
 
     const ToolRun r = tool({QStringLiteral("restore"), newest, QStringLiteral("--data-folder"), dataFolder()});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    const QStringList kept = QDir(backup::folderOf(dataFolder())).entryList({QStringLiteral("damaged-*.mdb")}, QDir::Files);
+    const QStringList kept =
+        QDir(backup::folderOf(dataFolder())).entryList({QStringLiteral("damaged-*.mdb")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(contents(backup::folderOf(dataFolder()) + kept[0]), damaged);
 

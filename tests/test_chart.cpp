@@ -62,7 +62,8 @@ TEST(ChartGeometry, TableNameBaseHeight)
 TEST(ChartGeometry, NameSpace)
 {
     const PageFrame f = a4Landscape();
-    struct Case {
+    struct Case
+    {
         const char *what;
         std::vector<std::vector<int>> tiers; // centres of each tier's tables
         int sekiRow;
@@ -92,7 +93,8 @@ TEST(ChartGeometry, NameSpace)
 
 TEST(ChartGeometry, NameFontsShrinkAndAdjust)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         int pitch, space, sekisz, katasz;
         int perHeight; // sample width = perHeight * h
@@ -132,7 +134,8 @@ TEST(ChartGeometry, NameFontsShrinkAndAdjust)
 TEST(ChartGeometry, NameBlocksBothSides)
 {
     // Table at 1372, size 100, sample width 300.
-    struct Case {
+    struct Case
+    {
         int side, lpos, rpos, x1, x2;
     } cases[] = {
         {0, 0, 0, 1002, 1322},   // 1372 - 300 - 50 - 20
@@ -152,14 +155,15 @@ TEST(ChartGeometry, NameBlocksBothSides)
 TEST(ChartGeometry, AttendeeTops)
 {
     const Grid g = makeGrid(a4Landscape(), 3, 10, 3); // tierH 541, band 476, pitch 158
-    struct Case {
+    struct Case
+    {
         const char *what;
         bool longTables;
         int layout, tier, k, expected;
     } cases[] = {
-        {"top aligned, tier 1", false, 0, 1, 3, 412},  // Trunc(65 / 2) + 380
+        {"top aligned, tier 1", false, 0, 1, 3, 412}, // Trunc(65 / 2) + 380
         {"top aligned, tier 2", false, 0, 2, 1, 953},
-        {"spread, one attendee", false, 1, 1, 1, 603}, // + Trunc(383 / 2)
+        {"spread, one attendee", false, 1, 1, 1, 603},    // + Trunc(383 / 2)
         {"spread, three attendees", false, 1, 1, 3, 434}, // + Trunc(67 / 3)
         {"spread, nobody", false, 1, 1, 0, 412},
         {"spread, overfull side cuts toward zero", false, 1, 1, 5, 363}, // + Trunc(-49.8)
@@ -185,17 +189,15 @@ TEST(ChartGeometry, AttendeeTops)
 
 TEST(ChartGeometry, HonorificSizes)
 {
-    struct Case {
+    struct Case
+    {
         QString keisho;
         bool kei;
         int nameFont, height, dy;
     } cases[] = {
-        {QStringLiteral("様"), true, 50, 50, 0},
-        {QStringLiteral("くん"), true, 50, 25, 13},
-        {QStringLiteral("ちゃん"), true, 41, 20, 10},
-        {QStringLiteral("ちゃん"), false, 50, 50, 0},
-        {QStringLiteral("殿"), true, 50, 50, 0},
-        {QStringLiteral("Mr"), true, 50, 50, 0}, // two bytes
+        {QStringLiteral("様"), true, 50, 50, 0},      {QStringLiteral("くん"), true, 50, 25, 13},
+        {QStringLiteral("ちゃん"), true, 41, 20, 10}, {QStringLiteral("ちゃん"), false, 50, 50, 0},
+        {QStringLiteral("殿"), true, 50, 50, 0},      {QStringLiteral("Mr"), true, 50, 50, 0}, // two bytes
     };
     for (const Case &c : cases) {
         const Honorific h = honorific(1000, 300, 120, c.nameFont, c.kei, c.keisho);
@@ -277,7 +279,9 @@ TEST(ShownPrintOptions, ClampsAndTrimsTheStoredOptionsAsTheFormShowsThem)
              EXPECT_EQ(in.keisz, 0);
          }},
         {"TBLSZ 0 shows as 2", [](rec::PrintOptions &o) { o.tblsz = 0; },
-         [](const rec::PrintOptions &in) { EXPECT_EQ(in.tblsz, 2); }},
+         [](const rec::PrintOptions &in) {
+             EXPECT_EQ(in.tblsz, 2);
+         }},
         {"sizes beyond their bars",
          [](rec::PrintOptions &o) {
              o.ensz = 99;

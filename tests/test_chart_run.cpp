@@ -4,11 +4,11 @@
 // Widths that depend on the font are measured with the font of the recorded
 // operation, never taken from a constant.
 #include "chart/DrawChart.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 #include "store/DbError.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
-#include "print/TplPrev.h"
-#include "print/TplSetPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,8 +53,15 @@ protected:
     rec::Attendee attendee(int row, int col, int rl, int sort, const QString &kata1, const QString &kata2,
                            const QString &name, const QString &keisho)
     {
-        return {.kjnNo = nextKjn++, .tblRow = row, .tblCol = col, .tblRl = rl, .sortNo = sort,
-                .kata1 = kata1, .kata2 = kata2, .name = name, .keisho = keisho};
+        return {.kjnNo = nextKjn++,
+                .tblRow = row,
+                .tblCol = col,
+                .tblRl = rl,
+                .sortNo = sort,
+                .kata1 = kata1,
+                .kata2 = kata2,
+                .name = name,
+                .keisho = keisho};
     }
 
     // The couple and four persons; person 4 has a blank honorific.
@@ -63,10 +70,11 @@ protected:
         rec::HeadTable h;
         h.sinroNm = QStringLiteral("山田 太郎");
         h.sinpuNm = QStringLiteral("佐藤 花子");
-        h.persons = {{{QStringLiteral("媒酌人"), QStringLiteral("会社 社長"), QStringLiteral("高木 正人"), QStringLiteral("様")},
-                      {QStringLiteral("媒酌人夫人"), QStringLiteral(" "), QStringLiteral("高木 礼子"), QStringLiteral("様")},
-                      {QStringLiteral("主賓"), QStringLiteral("病院 院長"), QStringLiteral("﨑山 誠"), QStringLiteral("様")},
-                      {QStringLiteral("主賓夫人"), QStringLiteral(" "), QStringLiteral("﨑山 恵子"), QStringLiteral(" ")}}};
+        h.persons = {
+            {{QStringLiteral("媒酌人"), QStringLiteral("会社 社長"), QStringLiteral("高木 正人"), QStringLiteral("様")},
+             {QStringLiteral("媒酌人夫人"), QStringLiteral(" "), QStringLiteral("高木 礼子"), QStringLiteral("様")},
+             {QStringLiteral("主賓"), QStringLiteral("病院 院長"), QStringLiteral("﨑山 誠"), QStringLiteral("様")},
+             {QStringLiteral("主賓夫人"), QStringLiteral(" "), QStringLiteral("﨑山 恵子"), QStringLiteral(" ")}}};
         return h;
     }
 
@@ -166,8 +174,7 @@ TEST_F(ChartRun, PageFrameFromDeviceValues)
 TEST_F(ChartRun, TablesOfEveryTierCount)
 {
     ReceptionBuilder b = reception().tiers({1, 2, 3, 4, 5});
-    const std::vector<std::vector<int>> positions = {
-        {9}, {6, 14}, {1, 10, 19}, {1, 7, 13, 19}, {1, 5, 10, 15, 19}};
+    const std::vector<std::vector<int>> positions = {{9}, {6, 14}, {1, 10, 19}, {1, 7, 13, 19}, {1, 5, 10, 15, 19}};
     for (int t = 1; t <= 5; ++t)
         for (int c = 1; c <= t; ++c)
             b.position(t, c, positions[t - 1][c - 1]).tableName(t, c, QStringLiteral("%1%2").arg(t).arg(c));
@@ -198,7 +205,8 @@ TEST_F(ChartRun, TableShapes)
     const QString pic = dataFolder() + QStringLiteral("table.png");
     QImage img(8, 8, QImage::Format_RGB32);
     img.fill(Qt::red);
-    struct Case {
+    struct Case
+    {
         const char *what;
         int tblptn, tlong, alltpos;
         QString path;
@@ -226,7 +234,9 @@ TEST_F(ChartRun, TableShapes)
             .position(1, 1, 9)
             .tableName(1, 1, QStringLiteral("松"))
             .write();
-        options = [&](rec::PrintOptions &o) { o.alltpos = c.alltpos; };
+        options = [&](rec::PrintOptions &o) {
+            o.alltpos = c.alltpos;
+        };
         ASSERT_TRUE(draw().ok());
         int shapes = 0;
         for (const PrevOp &op : page()) {
@@ -252,7 +262,8 @@ TEST_F(ChartRun, TableShapes)
 
 TEST_F(ChartRun, NameBlocksAlignmentAndHonorifics)
 {
-    struct Case {
+    struct Case
+    {
         int lpos, rpos, layout;
         bool kei;
         int leftTop, leftNext, rightTop;
@@ -267,8 +278,8 @@ TEST_F(ChartRun, NameBlocksAlignmentAndHonorifics)
         reception()
             .with([&](rec::Reception &r) { r.print.opt1 = c.layout; })
             .position(1, 1, 9)
-            .guest(attendee(1, 1, 0, 1, QStringLiteral("部長"), QStringLiteral("株式会社キボラ"), QStringLiteral("山田 太郎"),
-                            QStringLiteral("様")))
+            .guest(attendee(1, 1, 0, 1, QStringLiteral("部長"), QStringLiteral("株式会社キボラ"),
+                            QStringLiteral("山田 太郎"), QStringLiteral("様")))
             .guest(attendee(1, 1, 0, 5, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("佐藤 一"),
                             QStringLiteral("くん")))
             .guest(attendee(1, 1, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("鈴木 花子"),
@@ -343,8 +354,10 @@ TEST_F(ChartRun, LongTablesStackAttendees)
             })
             .position(1, 1, 5)
             .position(1, 2, 14)
-            .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様")))
-            .guest(attendee(1, 1, 0, 2, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("佐藤 一"), QStringLiteral("様")))
+            .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"),
+                            QStringLiteral("様")))
+            .guest(attendee(1, 1, 0, 2, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("佐藤 一"),
+                            QStringLiteral("様")))
             .write();
         ASSERT_TRUE(draw().ok());
         const QList<PrevOp> rects = ops(QStringLiteral("DrawRect"));
@@ -372,7 +385,8 @@ TEST_F(ChartRun, NamesShrinkToTheNarrowestRoomAndSizeTheHeadTable)
     const int pos[] = {1, 5, 9, 13, 17};
     for (int c = 1; c <= 5; ++c)
         b.position(1, c, pos[c - 1]);
-    b.guest(attendee(1, 3, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("長谷川 健太郎"), QStringLiteral("様")));
+    b.guest(attendee(1, 3, 1, 1, QStringLiteral("友人"), QStringLiteral(" "), QStringLiteral("長谷川 健太郎"),
+                     QStringLiteral("様")));
     b.write();
     options = [](rec::PrintOptions &o) {
         o.sekisz = -2;
@@ -402,7 +416,8 @@ TEST_F(ChartRun, NamesShrinkToTheNarrowestRoomAndSizeTheHeadTable)
 
 TEST_F(ChartRun, TitleBlockWithBlankFamilyName)
 {
-    struct Case {
+    struct Case
+    {
         QString sinro, sinpu;
     } cases[] = {{QStringLiteral("山田"), QStringLiteral("佐藤")}, {QStringLiteral(" "), QStringLiteral("佐藤")}};
     for (const Case &c : cases) {
@@ -415,7 +430,9 @@ TEST_F(ChartRun, TitleBlockWithBlankFamilyName)
             })
             .position(1, 1, 9)
             .write();
-        options = [](rec::PrintOptions &o) { o.ensz = -3; };
+        options = [](rec::PrintOptions &o) {
+            o.ensz = -3;
+        };
         ASSERT_TRUE(draw().ok());
 
         const PrevOp sinpu = one(c.sinpu);
@@ -445,17 +462,27 @@ TEST_F(ChartRun, TitleBlockWithBlankFamilyName)
 
 TEST_F(ChartRun, DateAndVenueLines)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         int dateOut;
         QString v1, v2;
         std::vector<QString> lines; // expected, top to bottom
     } cases[] = {
-        {"date and both lines", 0, QStringLiteral("ホテル"), QStringLiteral("鳳凰の間"),
+        {"date and both lines",
+         0,
+         QStringLiteral("ホテル"),
+         QStringLiteral("鳳凰の間"),
          {QStringLiteral("2027年4月5日"), QStringLiteral("ホテル"), QStringLiteral("鳳凰の間")}},
-        {"no date: the first line takes its place", 1, QStringLiteral("ホテル"), QStringLiteral("鳳凰の間"),
+        {"no date: the first line takes its place",
+         1,
+         QStringLiteral("ホテル"),
+         QStringLiteral("鳳凰の間"),
          {QStringLiteral("ホテル"), QStringLiteral("鳳凰の間")}},
-        {"stored blank line leaves no gap", 0, QStringLiteral(" "), QStringLiteral("鳳凰の間"),
+        {"stored blank line leaves no gap",
+         0,
+         QStringLiteral(" "),
+         QStringLiteral("鳳凰の間"),
          {QStringLiteral("2027年4月5日"), QStringLiteral("鳳凰の間")}},
     };
     for (const Case &c : cases) {
@@ -483,7 +510,8 @@ TEST_F(ChartRun, DateAndVenueLines)
 
 TEST_F(ChartRun, HeadTable)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         bool outerEmpty;
         bool ssPrint;
@@ -520,7 +548,8 @@ TEST_F(ChartRun, HeadTable)
         EXPECT_EQ(caption.font.height, 35); // NameFont 50, capped
 
         // The couple: bold, centred by their regular width; 新郎/新婦 on the second title line.
-        const struct {
+        const struct
+        {
             QString name, role;
             int col;
         } couple[] = {{QStringLiteral("山田 太郎"), QStringLiteral("新郎"), 1252},
@@ -648,7 +677,9 @@ TEST_F(ChartRun, PrintChartMessagesAndPreview)
     });
     broken.write();
     scripted().clear();
-    scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { ++previews; };
+    scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) {
+        ++previews;
+    };
     r = PrintChart(*rec::loadSnapshot(1), extras, doc, printer);
     EXPECT_EQ(r.status, ChartStatus::Failed);
     EXPECT_FALSE(doc.inDocument());
@@ -677,7 +708,8 @@ TEST_F(ChartRun, BackgroundPicture)
     QImage img(16, 16, QImage::Format_RGB32);
     img.fill(Qt::blue);
     ASSERT_TRUE(img.save(bk));
-    struct Case {
+    struct Case
+    {
         int opt2;
         std::vector<int> args;
     } cases[] = {{0, {42, 2927, 42, 2057}}, {1, {0, 2970, 0, 2100}}};
@@ -717,7 +749,8 @@ TEST_F(ChartRun, StoredAlignmentFitAndEndTextAreLoadedAndUsed)
             r.print.endStr = QStringLiteral("ご来場ありがとうございました");
         })
         .position(1, 1, 9)
-        .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様")))
+        .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"),
+                        QStringLiteral("様")))
         .write();
     // What the print form takes back after a print (over what was typed
     // there, see test_printform) is what was loaded.
@@ -743,12 +776,17 @@ TEST_F(ChartRun, SlotIndexesOutsideTheArrayAreIgnored)
         .position(6, 1, 3)
         .tableName(0, 1, QStringLiteral("ながいなまえ"))
         .tableName(1, 6, QStringLiteral("範囲外"))
-        .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"), QStringLiteral("様")));
+        .guest(attendee(1, 1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("山田 太郎"),
+                        QStringLiteral("様")));
     for (int i = 0; i < 10; ++i)
-        b.guest(attendee(6, 1, 0, i + 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("段外"), QStringLiteral("様")));
-    b.guest(attendee(1, 7, 1, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("列外"), QStringLiteral("様")));
-    b.guest(attendee(1, 1, 2, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("側外"), QStringLiteral("様")));
-    b.guest(attendee(1, -1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("負数"), QStringLiteral("様")));
+        b.guest(attendee(6, 1, 0, i + 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("段外"),
+                         QStringLiteral("様")));
+    b.guest(
+        attendee(1, 7, 1, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("列外"), QStringLiteral("様")));
+    b.guest(
+        attendee(1, 1, 2, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("側外"), QStringLiteral("様")));
+    b.guest(
+        attendee(1, -1, 0, 1, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("負数"), QStringLiteral("様")));
     b.write();
 
     ASSERT_TRUE(draw().ok());
@@ -762,7 +800,8 @@ TEST_F(ChartRun, SlotIndexesOutsideTheArrayAreIgnored)
 
 TEST_F(ChartRun, TableNameFontFollowsTheLongestName)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<QString> names;
         int tblfsz, height;
     } cases[] = {
@@ -781,7 +820,9 @@ TEST_F(ChartRun, TableNameFontFollowsTheLongestName)
             .position(1, 2, 14)
             .tableName(1, 2, c.names[1])
             .write();
-        options = [&](rec::PrintOptions &o) { o.tblfsz = c.tblfsz; };
+        options = [&](rec::PrintOptions &o) {
+            o.tblfsz = c.tblfsz;
+        };
         ASSERT_TRUE(draw().ok());
         const QList<PrevOp> names = ops(QStringLiteral("TextCenterMiddle"));
         ASSERT_EQ(names.size(), 2);
@@ -797,7 +838,8 @@ TEST_F(ChartRun, NamesAreDrawnAsStored)
                                QStringLiteral(" 山田 一 ")};
     int sort = 1;
     for (const QString &n : names)
-        b.guest(attendee(1, 1, 0, sort++, QStringLiteral("  株式会社"), QStringLiteral("部長 "), n, QStringLiteral("様")));
+        b.guest(
+            attendee(1, 1, 0, sort++, QStringLiteral("  株式会社"), QStringLiteral("部長 "), n, QStringLiteral("様")));
     b.write();
     ASSERT_TRUE(draw().ok());
     for (const QString &n : names)
@@ -827,8 +869,7 @@ TEST_F(ChartRun, NamesAreDrawnAsStored)
 // The seating editor's case: a reception held in memory, a guest moved there
 // and drawn, with no database connection at all.
 class ChartFromMemory : public KivoraTest
-{
-};
+{};
 
 TEST_F(ChartFromMemory, AGuestMovedInMemoryIsDrawnAtHisNewSeat)
 {
@@ -882,7 +923,7 @@ TEST_F(ChartFromMemory, AGuestMovedInMemoryIsDrawnAtHisNewSeat)
     const QPoint moved = after.value(QStringLiteral("山田 太郎"));
     EXPECT_EQ(moved.x(), after.value(QStringLiteral("鈴木 一郎")).x()); // in Suzuki's block
     EXPECT_GT(moved.y(), after.value(QStringLiteral("鈴木 一郎")).y()); // below him
-    EXPECT_EQ(after.value(QStringLiteral("佐藤 花子")), yamada); // Sato moved up to the first seat
+    EXPECT_EQ(after.value(QStringLiteral("佐藤 花子")), yamada);        // Sato moved up to the first seat
     EXPECT_EQ(after.value(QStringLiteral("鈴木 一郎")), suzuki);
 }
 

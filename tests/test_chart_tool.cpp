@@ -28,8 +28,7 @@ QRectF textRect(const QJsonObject &o)
 } // namespace
 
 class ChartTool : public KivoraTest
-{
-};
+{};
 
 TEST_F(ChartTool, DemoThenChartAsPngPdfAndJson)
 {
@@ -48,17 +47,17 @@ TEST_F(ChartTool, DemoThenChartAsPngPdfAndJson)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
 
     const QString png = home->path() + QStringLiteral("/x.png");
-    r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), png, QStringLiteral("--data-folder"),
-              folder});
+    r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), png,
+              QStringLiteral("--data-folder"), folder});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_GT(image.width(), image.height()); // landscape
-    EXPECT_NEAR(image.width(), 3307, 2);       // A3 at 200 dpi
+    EXPECT_NEAR(image.width(), 3307, 2);      // A3 at 200 dpi
 
     const QString pdf = home->path() + QStringLiteral("/x.pdf");
-    r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), pdf, QStringLiteral("--data-folder"),
-              folder});
+    r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), pdf,
+              QStringLiteral("--data-folder"), folder});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
@@ -77,8 +76,8 @@ TEST_F(ChartTool, DemoThenChartAsPngPdfAndJson)
     QSqlDatabase::removeDatabase(QStringLiteral("chart_tool_check"));
 
     const QString json = home->path() + QStringLiteral("/x.json");
-    r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), json, QStringLiteral("--data-folder"),
-              folder});
+    r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), json,
+              QStringLiteral("--data-folder"), folder});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QFile jf(json);
     ASSERT_TRUE(jf.open(QIODevice::ReadOnly));
@@ -121,8 +120,8 @@ TEST_F(ChartTool, DemoThenChartAsPngPdfAndJson)
                 << boxes[i].first.toStdString() << " / " << boxes[j].first.toStdString();
 
     // A reception that does not exist: said as the forms say it.
-    r = tool({QStringLiteral("chart"), QStringLiteral("2"), QStringLiteral("--out"), json, QStringLiteral("--data-folder"),
-              folder});
+    r = tool({QStringLiteral("chart"), QStringLiteral("2"), QStringLiteral("--out"), json,
+              QStringLiteral("--data-folder"), folder});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("登録されていない管理番号です。"))) << r.err.toStdString();
 }
@@ -168,9 +167,9 @@ TEST_F(ChartTool, OneRunWritesThePdfAndItsRecordingWithTheFormsOptions)
     ASSERT_EQ(tool({QStringLiteral("demo"), QStringLiteral("--data-folder"), folder}).code, 0);
     const QString pdf = home->path() + QStringLiteral("/c.pdf");
     const QString ops = home->path() + QStringLiteral("/c.json");
-    ToolRun r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), pdf, QStringLiteral("--ops"),
-                      ops, QStringLiteral("--takasago"), QStringLiteral("高砂"), QStringLiteral("--no-couple-titles"),
-                      QStringLiteral("--data-folder"), folder});
+    ToolRun r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), pdf,
+                      QStringLiteral("--ops"), ops, QStringLiteral("--takasago"), QStringLiteral("高砂"),
+                      QStringLiteral("--no-couple-titles"), QStringLiteral("--data-folder"), folder});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));

@@ -31,18 +31,19 @@ const QString R(QChar(0xFFFD));
 
 TEST(CsvRules, LinesEndAtCrLfLfOrCr)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray in;
         QStringList lines;
     } cases[] = {
         {RAW("a\r\nb\nc\rd"), {"a", "b", "c", "d"}},
-        {RAW("a\n"), {"a"}},              // a break at the end adds no line
-        {RAW("a\r\n\r\n"), {"a", ""}},    // but a blank line before it counts
+        {RAW("a\n"), {"a"}},           // a break at the end adds no line
+        {RAW("a\r\n\r\n"), {"a", ""}}, // but a blank line before it counts
         {RAW("a\r\r\nb"), {"a", "", "b"}},
-        {RAW("\n\r"), {"", ""}},          // LF then a lone CR: two blank lines
+        {RAW("\n\r"), {"", ""}}, // LF then a lone CR: two blank lines
         {RAW(""), {}},
         {RAW("\r\n"), {""}},
-        {Bom, {}},                        // a byte-order mark alone is no line
+        {Bom, {}}, // a byte-order mark alone is no line
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in.toHex().toStdString());
@@ -52,26 +53,29 @@ TEST(CsvRules, LinesEndAtCrLfLfOrCr)
 
 TEST(CsvRules, FieldsOfALine)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray in;
         QStringList fields;
     } cases[] = {
         {"a,b,c", {"a", "b", "c"}},
-        {" \t a ,  b ,c  ", {"a", "b", "c"}},          // blanks around separators dropped
-        {"a b,c", {"a", "b", "c"}},                    // a space separates like a comma
-        {"a,,b", {"a", "", "b"}},                      // two commas enclose an empty field
+        {" \t a ,  b ,c  ", {"a", "b", "c"}}, // blanks around separators dropped
+        {"a b,c", {"a", "b", "c"}},           // a space separates like a comma
+        {"a,,b", {"a", "", "b"}},             // two commas enclose an empty field
         {",a", {"", "a"}},
-        {"a,", {"a", ""}},                             // a comma ending the line adds one
-        {"a, ", {"a"}},                                // ...only when it is the last character
+        {"a,", {"a", ""}}, // a comma ending the line adds one
+        {"a, ", {"a"}},    // ...only when it is the last character
         {",", {"", ""}},
-        {"", {}},                                      // a blank line has no fields
+        {"", {}}, // a blank line has no fields
         {" \t ", {}},
-        {"a\tb\x01" "c", {"a", "b", "c"}},             // control characters separate too
-        {"\"a b, c\",d", {"a b, c", "d"}},             // quoted: commas and spaces are text
-        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},        // doubled quotes stand for one
+        {"a\tb\x01"
+         "c",
+         {"a", "b", "c"}},                      // control characters separate too
+        {"\"a b, c\",d", {"a b, c", "d"}},      // quoted: commas and spaces are text
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}}, // doubled quotes stand for one
         {"\"\"", {""}},
         {"\"\"\"\"", {"\""}},
-        {"\"ab\"cd,e", {"ab", "cd", "e"}},             // text after a closing quote is a new field
+        {"\"ab\"cd,e", {"ab", "cd", "e"}}, // text after a closing quote is a new field
         {"\"ab\" , \"c\"", {"ab", "c"}},
         {"\"open, rest \"\"x", {"open, rest \"x"}},    // no closing quote: the rest of the line
         {"a\"b", {"a\"b"}},                            // a quote inside an unquoted field is text
@@ -90,7 +94,8 @@ TEST(CsvRules, FieldsOfALine)
 
 TEST(CsvRules, EncodingsAndInvalidBytes)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QByteArray in;
         QStringList lines;
@@ -122,30 +127,31 @@ TEST(CsvRules, QualifierCutAndBlank)
 {
     const QString a15 = QString(15, QChar(u'あ'));
     const QString x31 = QString(31, QChar(u'x'));
-    struct Case {
+    struct Case
+    {
         QString field;
         QString qualifier;
         int max;
         QString stored;
     } cases[] = {
         {"'abc'", "'", 30, "abc"},
-        {"'abc", "'", 30, "abc"},                      // only at the start
-        {"abc'", "'", 30, "abc"},                      // only at the end
-        {"''x''", "'", 30, "'x'"},                     // one character each side
-        {"'", "'", 30, " "},                           // the end goes first, then nothing is left
-        {"'abc'", "  '  ", 30, "abc"},                 // the box is trimmed
-        {"'abc'", "''", 30, "'abc'"},                  // two characters never match
+        {"'abc", "'", 30, "abc"},      // only at the start
+        {"abc'", "'", 30, "abc"},      // only at the end
+        {"''x''", "'", 30, "'x'"},     // one character each side
+        {"'", "'", 30, " "},           // the end goes first, then nothing is left
+        {"'abc'", "  '  ", 30, "abc"}, // the box is trimmed
+        {"'abc'", "''", 30, "'abc'"},  // two characters never match
         {"'abc'", "", 30, "'abc'"},
-        {"a\"", "\"", 30, "a"},                        // a quote that survived the field rules
-        {"＂あ＂", "＂", 30, "あ"},                    // a full-width character is one character
+        {"a\"", "\"", 30, "a"},     // a quote that survived the field rules
+        {"＂あ＂", "＂", 30, "あ"}, // a full-width character is one character
         {x31, "", 30, x31.left(30)},
         {"'" + x31.left(30) + "'", "'", 30, x31.left(30)}, // stripped before the cut
-        {a15, "", 30, a15},                            // exactly 30 bytes
-        {"a" + a15, "", 30, "a" + a15.left(14)},       // byte 30 starts a character: 29 bytes
+        {a15, "", 30, a15},                                // exactly 30 bytes
+        {"a" + a15, "", 30, "a" + a15.left(14)},           // byte 30 starts a character: 29 bytes
         {"ちゃんづけ", "", 6, "ちゃん"},
         {"aちゃん", "", 6, "aちゃ"},
-        {"", "", 30, " "},                             // empty: one blank
-        {"　", "", 30, "　"},                          // a full-width space is not empty
+        {"", "", 30, " "},    // empty: one blank
+        {"　", "", 30, "　"}, // a full-width space is not empty
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.field + " / " + c.qualifier).toStdString());
@@ -162,7 +168,7 @@ TEST(CsvRules, AttendeeFromMappedColumns)
     m.name = 2;
     const rec::Attendee a = csv::attendeeFromFields(fields, m);
     EXPECT_EQ(a.kata1, "友人");
-    EXPECT_EQ(a.kata2, " ");  // no column: one blank
+    EXPECT_EQ(a.kata2, " "); // no column: one blank
     EXPECT_EQ(a.name, "山田");
     EXPECT_EQ(a.keisho, "様"); // item 0 of the honorific list
     EXPECT_EQ(a.kjnNo, 0);
@@ -249,7 +255,10 @@ protected:
 
 TEST_F(CsvImport, NumberingHeaderAndClearing)
 {
-    ReceptionBuilder(5).guest(rec::Attendee{17, 0, 0, 0, 0, " ", " ", "旧", "様"}).guest(rec::Attendee{3, 0, 0, 0, 0, " ", " ", "旧2", "様"}).write();
+    ReceptionBuilder(5)
+        .guest(rec::Attendee{17, 0, 0, 0, 0, " ", " ", "旧", "様"})
+        .guest(rec::Attendee{3, 0, 0, 0, 0, " ", " ", "旧2", "様"})
+        .write();
     ReceptionBuilder(6).write();
     const QByteArray bytes = sjis(QString::fromUtf8(GuestCsv));
 

@@ -1,10 +1,10 @@
 // The base form and the editing-form frame, proven with a small form.
-#include "support/Controls.h"
-#include "support/Fixture.h"
 #include "forms/FrmEditBaseU.h"
 #include "forms/FrmSrcKanriU.h"
-#include "widgets/TNumberEdit.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
 #include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,8 +27,7 @@ struct FrameControls
           edtKanriNm(f.findChild<QLineEdit *>(QStringLiteral("edtKanriNm"))),
           bbtnSet(control<QPushButton>(&f, "bbtnSet")), bbtnCancel(control<QPushButton>(&f, "bbtnCancel")),
           bbtnExecute(control<QPushButton>(&f, "bbtnExecute")), bbtnClose(control<QPushButton>(&f, "bbtnEnd"))
-    {
-    }
+    {}
     QFrame *pnlKanri;
     TNumberEdit *nedtKanriNo;
     QLabel *lblKanriNm;
@@ -123,7 +122,8 @@ TEST_F(Frame, HeaderAndInputStates)
     EXPECT_EQ(f.ui.bbtnCancel->focusPolicy() & Qt::TabFocus, 0); // skipped by Tab
 
     // Refusals keep the header state and focus the number box.
-    struct Case {
+    struct Case
+    {
         int number;
         QString extra;
         QString warning;
@@ -164,8 +164,9 @@ TEST_F(Frame, HeaderAndInputStates)
     EXPECT_FALSE(f.isHeaderState());
     EXPECT_EQ(f.edtTitle->text(), QStringLiteral("typed"));
     f.ui.bbtnCancel->click();
-    EXPECT_EQ(scripted().texts(QStringLiteral("question")),
-              (QStringList{QStringLiteral("管理番号入力に戻りますか？"), QStringLiteral("管理番号入力に戻りますか？")}));
+    EXPECT_EQ(
+        scripted().texts(QStringLiteral("question")),
+        (QStringList{QStringLiteral("管理番号入力に戻りますか？"), QStringLiteral("管理番号入力に戻りますか？")}));
     EXPECT_TRUE(f.isHeaderState());
     EXPECT_EQ(f.ui.nedtKanriNo->value(), 0);
     EXPECT_TRUE(f.ui.lblKanriNm->text().isEmpty());
@@ -207,11 +208,13 @@ TEST_F(Frame, CloseQuestionTextsPerState)
     list.inputCloseText = QStringLiteral("印刷されていません。\r\n終了しますか？");
     EditFormSettings print;
     print.inputCloseText.clear();
-    struct Case {
+    struct Case
+    {
         EditFormSettings settings;
         QString header, input;
     } cases[] = {
-        {EditFormSettings{}, QStringLiteral("終了しますか？"), QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？")},
+        {EditFormSettings{}, QStringLiteral("終了しますか？"),
+         QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？")},
         {list, QStringLiteral("終了しますか？"), QStringLiteral("印刷されていません。\r\n終了しますか？")},
         {print, QStringLiteral("終了しますか？"), QStringLiteral("終了しますか？")},
     };
@@ -251,7 +254,10 @@ TEST_F(Frame, SearchPicksANumber)
     EXPECT_EQ(f.ui.lblKanriNm->text(), QStringLiteral("O'Brien 様"));
     EXPECT_EQ(QApplication::focusWidget(), f.ui.bbtnSet);
 
-    TFrmSrcKanri::execHook = [](TFrmSrcKanri &dlg) { dlg.reject(); return dlg.result(); };
+    TFrmSrcKanri::execHook = [](TFrmSrcKanri &dlg) {
+        dlg.reject();
+        return dlg.result();
+    };
     f.spbKanriSrcClick();
     EXPECT_EQ(f.ui.nedtKanriNo->value(), 12); // unchanged
     EXPECT_EQ(QApplication::focusWidget(), f.ui.nedtKanriNo);

@@ -1,7 +1,7 @@
-#include "support/Controls.h"
-#include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetHinadanU.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
 #include "support/TestEnv.h"
 #include "widgets/TNumberEdit.h"
 
@@ -15,8 +15,9 @@
 
 namespace {
 
-const QStringList Columns = {"SINRONM", "SINPUNM", "KATA11", "KATA12", "NAME1", "KEISHO1", "KATA21", "KATA22", "NAME2",
-                             "KEISHO2", "KATA31", "KATA32", "NAME3", "KEISHO3", "KATA41", "KATA42", "NAME4", "KEISHO4"};
+const QStringList Columns = {"SINRONM", "SINPUNM", "KATA11", "KATA12",  "NAME1",  "KEISHO1",
+                             "KATA21",  "KATA22",  "NAME2",  "KEISHO2", "KATA31", "KATA32",
+                             "NAME3",   "KEISHO3", "KATA41", "KATA42",  "NAME4",  "KEISHO4"};
 
 // The head table form's controls, found by their design names.
 struct HinadanControls
@@ -33,8 +34,7 @@ struct HinadanControls
           edtName3(control<QLineEdit>(&f, "edtName3")), edtName4(control<QLineEdit>(&f, "edtName4")),
           cmbKeisho1(control<QComboBox>(&f, "cmbKeisho1")), cmbKeisho2(control<QComboBox>(&f, "cmbKeisho2")),
           cmbKeisho3(control<QComboBox>(&f, "cmbKeisho3")), cmbKeisho4(control<QComboBox>(&f, "cmbKeisho4"))
-    {
-    }
+    {}
     TNumberEdit *nedtKanriNo;
     QPushButton *bbtnSet, *bbtnCancel, *bbtnExecute;
     QLineEdit *edtSinroNm, *edtSinpuNm;
@@ -89,11 +89,11 @@ protected:
     // What the form shows, in the order of Columns.
     QStringList shown() const
     {
-        return {ui->edtSinroNm->text(), ui->edtSinpuNm->text(),
-                ui->edtKata11->text(), ui->edtKata12->text(), ui->edtName1->text(), ui->cmbKeisho1->currentText(),
-                ui->edtKata21->text(), ui->edtKata22->text(), ui->edtName2->text(), ui->cmbKeisho2->currentText(),
-                ui->edtKata31->text(), ui->edtKata32->text(), ui->edtName3->text(), ui->cmbKeisho3->currentText(),
-                ui->edtKata41->text(), ui->edtKata42->text(), ui->edtName4->text(), ui->cmbKeisho4->currentText()};
+        return {ui->edtSinroNm->text(), ui->edtSinpuNm->text(),        ui->edtKata11->text(), ui->edtKata12->text(),
+                ui->edtName1->text(),   ui->cmbKeisho1->currentText(), ui->edtKata21->text(), ui->edtKata22->text(),
+                ui->edtName2->text(),   ui->cmbKeisho2->currentText(), ui->edtKata31->text(), ui->edtKata32->text(),
+                ui->edtName3->text(),   ui->cmbKeisho3->currentText(), ui->edtKata41->text(), ui->edtKata42->text(),
+                ui->edtName4->text(),   ui->cmbKeisho4->currentText()};
     }
 
     int rows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM D_HINA")).toInt(); }
@@ -130,22 +130,22 @@ TEST_F(HinadanTest, FirstUpdateInsertsLaterOnesUpdateTheOneRow)
     type(ui->cmbKeisho3, QStringLiteral("ちゃん"));
     scripted().answers = {true};
     ui->bbtnExecute->click();
-    EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
+    EXPECT_EQ(scripted().all(),
+              QStringList({"question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
     EXPECT_TRUE(form->isHeaderState());
     EXPECT_EQ(ui->nedtKanriNo->value(), 0);
     EXPECT_EQ(shown(), QStringList(18, QString()));
 
-    const QStringList first = {"  山田 太郎", "佐藤 花子", "新郎上司", "O'Brien & Co.", "𠮷田 一郎", "様",
-                               " ", " ", " ", " ",
-                               "   ", " ", "髙橋 﨑子", "ちゃん",
-                               " ", " ", " ", " "};
+    const QStringList first = {
+        "  山田 太郎", "佐藤 花子", "新郎上司", "O'Brien & Co.", "𠮷田 一郎", "様", " ", " ", " ",
+        " ",           "   ",       " ",        "髙橋 﨑子",     "ちゃん",    " ",  " ", " ", " "};
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(stored(5), first);
 
     // Reopened: right-trimmed, leading blanks kept, position 3 still position 3.
     set(5);
-    EXPECT_EQ(shown(), QStringList({"  山田 太郎", "佐藤 花子", "新郎上司", "O'Brien & Co.", "𠮷田 一郎", "様",
-                                    "", "", "", "", "", "", "髙橋 﨑子", "ちゃん", "", "", "", ""}));
+    EXPECT_EQ(shown(), QStringList({"  山田 太郎", "佐藤 花子", "新郎上司", "O'Brien & Co.", "𠮷田 一郎", "様", "", "",
+                                    "", "", "", "", "髙橋 﨑子", "ちゃん", "", "", "", ""}));
 
     // A second update changes the same row.
     type(ui->edtName1, QString());
@@ -192,8 +192,9 @@ TEST_F(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
     scripted().clear();
     scripted().answers = {true, false};
     ui->bbtnExecute->click();
-    EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "error: 雛壇情報書込みエラー",
-                                             "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
+    EXPECT_EQ(scripted().all(),
+              QStringList({"question: 更新します。\r\nよろしいですか？", "error: 雛壇情報書込みエラー",
+                           "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_EQ(scripted().texts(QStringLiteral("error")).size(), 1);
     // Still open in the input state with what was typed; nothing written.
     EXPECT_TRUE(form->isVisible());

@@ -3,22 +3,22 @@
 // paths that are not files, and outputs that cannot be written. Every path
 // here lives in the test's temporary folder: FIFOs and links are made there,
 // and a full disk is a write limit, never a real device.
+#include "base/FileIo.h"
+#include "base/TextRules.h"
 #include "chart/ChartGeometry.h"
 #include "chart/DrawChart.h"
-#include "base/FileIo.h"
-#include "support/Controls.h"
-#include "support/Fixture.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
-#include "print/Picture.h"
 #include "forms/TablePositionRules.h"
-#include "widgets/TNumberEdit.h"
-#include "support/TestEnv.h"
-#include "base/TextRules.h"
-#include "print/TplPrev.h"
-#include "print/ui/TplPrevForm.h"
-#include "print/TplSetPrinter.h"
 #include "import/CsvImport.h"
+#include "print/Picture.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
+#include "print/ui/TplPrevForm.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,6 @@ int cx(int pos) { return pos * 115 + 337; } // table centre on that frame
 class Hostile : public KivoraTest
 {
 public: // the case tables below reach these through a reference
-
     void SetUp() override
     {
         KivoraTest::SetUp();
@@ -184,7 +183,9 @@ TEST_F(Hostile, StoredIntegersBeyondTheirColumnsMeetTheirLimits)
              EXPECT_EQ(t.ops(QStringLiteral("DrawCircle"))[0].arg("CX"), cx(9) + 50);
          }},
         {"a table size past 32 bits is the largest, not the smallest", "UPDATE D_HED SET TBLSZ = 4294967297",
-         [&](const rec::Reception &r, const ChartResult &, Hostile &) { EXPECT_EQ(shownPrintOptions(r.print).tblsz, 20); }},
+         [&](const rec::Reception &r, const ChartResult &, Hostile &) {
+             EXPECT_EQ(shownPrintOptions(r.print).tblsz, 20);
+         }},
         // A position outside the cells 1..19 is no position: the table is
         // not drawn anywhere (no overflow on the way) and its guests are said.
         {"a position at the top of int", "UPDATE D_TABPOS SET TBLPOS = 2147483647",
@@ -396,7 +397,8 @@ TEST_F(Hostile, SettingsPicturesAndCsvPathsThatAreNotFilesNeverHang)
         TplSetPrinter p;
         TplSetPrinter::Load load = TplSetPrinter::Load::Loaded;
         QString why;
-        finishesWithin(10, [&] { load = p.loadSettingsFile(c.path, &why); }, c.what);
+        finishesWithin(
+            10, [&] { load = p.loadSettingsFile(c.path, &why); }, c.what);
         EXPECT_EQ(load, TplSetPrinter::Load::Unusable);
         EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
 
@@ -415,7 +417,8 @@ TEST_F(Hostile, SettingsPicturesAndCsvPathsThatAreNotFilesNeverHang)
         EXPECT_TRUE(pictureMessage.contains(c.reason)) << pictureMessage.toStdString();
 
         QString csvError;
-        finishesWithin(10, [&] { csv::readFile(c.path, &csvError); }, c.what);
+        finishesWithin(
+            10, [&] { csv::readFile(c.path, &csvError); }, c.what);
         if (QString::fromLatin1(c.what) != QLatin1String("empty file")) {
             EXPECT_TRUE(csvError.contains(c.path)) << csvError.toStdString();
         }
@@ -428,7 +431,8 @@ TEST_F(Hostile, SettingsPicturesAndCsvPathsThatAreNotFilesNeverHang)
     const QString plv = rec::printerSettingsPath(1, settingsFolder);
     ASSERT_TRUE(makeFifo(plv));
     QString warning;
-    finishesWithin(10, [&] { warning = loadChartPrinter(printer, 1, settingsFolder); }, "chart printer");
+    finishesWithin(
+        10, [&] { warning = loadChartPrinter(printer, 1, settingsFolder); }, "chart printer");
     EXPECT_TRUE(warning.contains(plv)) << warning.toStdString();
     const ChartResult r = draw();
     EXPECT_TRUE(r.ok()) << r.message.toStdString();
@@ -437,7 +441,10 @@ TEST_F(Hostile, SettingsPicturesAndCsvPathsThatAreNotFilesNeverHang)
     // path and reason; it is not taken for a missing picture.
     const std::function<void(rec::Reception &)> pictures[] = {
         [&](rec::Reception &rc) { rc.bkPath = fifo; },
-        [&](rec::Reception &rc) { rc.tblPtn = 2; rc.tblPath = fifo; },
+        [&](rec::Reception &rc) {
+            rc.tblPtn = 2;
+            rc.tblPath = fifo;
+        },
     };
     for (const auto &picture : pictures) {
         rec::deleteReception(1);
@@ -471,8 +478,11 @@ TEST_F(Hostile, UnusableSettingsFilesAreSaidWithTheirReason)
         {"garbage", QByteArray("garbage\n"), "プリンタ設定ファイルではありません"},
         {"10 MB", QByteArray(10 * 1024 * 1024, 'x'), "大きすぎます"},
         {"sideways", QByteArray(good).replace("landscape", "sideways"), "用紙の向き「sideways」"},
-        {"unknown paper", QByteArray(good).replace("paper=A3", "paper=Z9").replace("paperName=A3", "paperName=Z9")
-                              .replace("paperSizeMm=", "x="),
+        {"unknown paper",
+         QByteArray(good)
+             .replace("paper=A3", "paper=Z9")
+             .replace("paperName=A3", "paperName=Z9")
+             .replace("paperSizeMm=", "x="),
          "用紙「Z9」"},
         {"not UTF-8", QByteArray(good).append("printer=\xff\xfe\n"), "文字コード"},
     };
@@ -547,9 +557,18 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
         const char *ext;
         std::function<bool(const QString &, QString *)> write;
     } formats[] = {
-        {"PDF", "pdf", [&](const QString &p, QString *e) { return doc->savePdf(p, e); }},
-        {"PNG", "png", [&](const QString &p, QString *e) { return doc->savePng(p, 0, 50, e); }},
-        {"JSON", "json", [&](const QString &p, QString *e) { return doc->saveJson(p, e); }},
+        {"PDF", "pdf",
+         [&](const QString &p, QString *e) {
+             return doc->savePdf(p, e);
+         }},
+        {"PNG", "png",
+         [&](const QString &p, QString *e) {
+             return doc->savePng(p, 0, 50, e);
+         }},
+        {"JSON", "json",
+         [&](const QString &p, QString *e) {
+             return doc->saveJson(p, e);
+         }},
         {"settings", "plv",
          [&](const QString &p, QString *e) {
              QString why;
@@ -609,12 +628,14 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
                 target = QString();
                 break;
             }
-            const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList before =
+                QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
             QString error;
             bool written = true;
             // A write that opened the FIFO would wait for a reader for ever.
-            finishesWithin(30, [&] { written = f.write(target, &error); }, t.what);
+            finishesWithin(
+                30, [&] { written = f.write(target, &error); }, t.what);
             fileio::setWriteLimitForTesting(-1);
 
             EXPECT_FALSE(written);
@@ -623,7 +644,8 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
                 EXPECT_TRUE(error.contains(QDir::toNativeSeparators(target))) << error.toStdString();
             }
             // Nothing left behind, nothing replaced.
-            EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+            EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      before);
             switch (t.target) {
             case LinkToFifo:
                 EXPECT_TRUE(QFileInfo(path).isSymLink());
@@ -659,7 +681,8 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
         const QFileDevice::Permissions mode = QFile::permissions(path);
         EXPECT_TRUE(mode.testFlag(QFileDevice::ReadGroup)) << f.name;
         EXPECT_FALSE(mode.testFlag(QFileDevice::ReadOther)) << f.name;
-        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"x." + QString::fromLatin1(f.ext)});
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"x." + QString::fromLatin1(f.ext)});
     }
 }
 #endif
@@ -675,7 +698,8 @@ TEST_F(Hostile, ThePreviewsPdfSaveSaysWhyAndReplacesNothing)
     ASSERT_TRUE(makeFifo(fifo));
     scripted().files = {fifo};
     bool saved = true;
-    finishesWithin(30, [&] { saved = form.savePdfFile(); }, "the preview's PDF save onto a FIFO");
+    finishesWithin(
+        30, [&] { saved = form.savePdfFile(); }, "the preview's PDF save onto a FIFO");
     EXPECT_FALSE(saved);
     const QStringList errors = scripted().texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1);

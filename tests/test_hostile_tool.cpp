@@ -45,7 +45,7 @@ protected:
     ToolRun chart(const QStringList &args, const QString &number = QStringLiteral("1"))
     {
         return toolIn(out, QStringList{QStringLiteral("chart"), number} + args
-                                + QStringList{QStringLiteral("--data-folder"), data});
+                               + QStringList{QStringLiteral("--data-folder"), data});
     }
 
     QString data, out;
@@ -71,7 +71,8 @@ TEST_F(HostileTool, MessagesSayWhatIsWrongAndWhere)
     r = tool({QStringLiteral("chart")});
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("200,000,000 ピクセルまで"))) << r.err.toStdString();
-    r = chart({QStringLiteral("--out"), out + QStringLiteral("/big.png"), QStringLiteral("--dpi"), QStringLiteral("1200")});
+    r = chart(
+        {QStringLiteral("--out"), out + QStringLiteral("/big.png"), QStringLiteral("--dpi"), QStringLiteral("1200")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("200,000,000"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("1017 dpi まで"))) << r.err.toStdString();
@@ -97,7 +98,8 @@ TEST_F(HostileTool, MessagesSayWhatIsWrongAndWhere)
     ASSERT_TRUE(QFile::resize(db, 0));
     r = chart({QStringLiteral("--out"), out + QStringLiteral("/d.json")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Kivora のデータベースとして使えないファイルです。"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Kivora のデータベースとして使えないファイルです。")))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(db))) << r.err.toStdString();
 }
 
@@ -157,7 +159,8 @@ TEST_F(HostileTool, OutputsThatAreNotRegularFilesAreRefused)
     const QString plv = data + QStringLiteral("/PlPrint1.plv");
     ASSERT_TRUE(QFile::remove(plv));
     ASSERT_EQ(::mkfifo(QFile::encodeName(plv).constData(), 0600), 0);
-    const ToolRun r = chart({QStringLiteral("--out"), out + QStringLiteral("/c.png"), QStringLiteral("--dpi"), QStringLiteral("20")});
+    const ToolRun r =
+        chart({QStringLiteral("--out"), out + QStringLiteral("/c.png"), QStringLiteral("--dpi"), QStringLiteral("20")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("FIFO"))) << r.err.toStdString();
 }

@@ -38,10 +38,20 @@ protected:
 
     QStringList import(const QString &file, const QStringList &more = {})
     {
-        return QStringList{QStringLiteral("import"), QStringLiteral("3"), file, QStringLiteral("--kata1"), QStringLiteral("1"),
-                           QStringLiteral("--kata2"), QStringLiteral("0"), QStringLiteral("--name"), QStringLiteral("2"),
-                           QStringLiteral("--keisho"), QStringLiteral("3"), QStringLiteral("--data-folder"), dataFolder()}
-            + more;
+        return QStringList{QStringLiteral("import"),
+                           QStringLiteral("3"),
+                           file,
+                           QStringLiteral("--kata1"),
+                           QStringLiteral("1"),
+                           QStringLiteral("--kata2"),
+                           QStringLiteral("0"),
+                           QStringLiteral("--name"),
+                           QStringLiteral("2"),
+                           QStringLiteral("--keisho"),
+                           QStringLiteral("3"),
+                           QStringLiteral("--data-folder"),
+                           dataFolder()}
+               + more;
     }
 
     QStringList guests()
@@ -57,7 +67,8 @@ TEST_F(ImportTool, ClearsThenAppendsWithHeaderAndQualifier)
 {
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).guest(QStringLiteral("前の出席者2")).write();
 
-    const QString first = csvFile(QStringLiteral("a.csv"), QStringLiteral("肩書,氏名,敬称\r\n新郎友人,山田 太郎,様\r\n新婦上司,'佐藤',\r\n"));
+    const QString first = csvFile(QStringLiteral("a.csv"),
+                                  QStringLiteral("肩書,氏名,敬称\r\n新郎友人,山田 太郎,様\r\n新婦上司,'佐藤',\r\n"));
     ToolRun r = tool(import(first, {QStringLiteral("--header"), QStringLiteral("--qualifier"), QStringLiteral("'")}));
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("2 名を取り込みました（失敗 0 行）"))) << r.out.toStdString();
@@ -77,17 +88,21 @@ TEST_F(ImportTool, RefusalsChangeNothing)
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
     const QString file = csvFile(QStringLiteral("a.csv"), QStringLiteral("a,b,c\n"));
 
-    struct Case {
+    struct Case
+    {
         const char *what;
         QStringList args;
         int code;
         QString err;
     } cases[] = {
-        {"reception missing", changed(import(file), 1, QStringLiteral("4")), 1, QStringLiteral("存在しない管理番号です。")},
-        {"file missing", import(home->path() + QStringLiteral("/none.csv")), 1, home->path() + QStringLiteral("/none.csv")},
+        {"reception missing", changed(import(file), 1, QStringLiteral("4")), 1,
+         QStringLiteral("存在しない管理番号です。")},
+        {"file missing", import(home->path() + QStringLiteral("/none.csv")), 1,
+         home->path() + QStringLiteral("/none.csv")},
         {"empty file", import(csvFile(QStringLiteral("e.csv"), QString())), 1, QStringLiteral("空のCSVファイルです。")},
         {"a column left out", import(file).mid(0, 5), 2, QStringLiteral("使い方: kivora-tool import")},
-        {"a negative column", changed(import(file), 4, QStringLiteral("-1")), 2, QStringLiteral("使い方: kivora-tool import")},
+        {"a negative column", changed(import(file), 4, QStringLiteral("-1")), 2,
+         QStringLiteral("使い方: kivora-tool import")},
         {"unknown option", import(file, {QStringLiteral("--force")}), 2, QStringLiteral("使い方: kivora-tool import")},
     };
     for (const Case &c : cases) {

@@ -4,8 +4,8 @@
 #include "forms/FrmSrcKanriU.h"
 #include "support/Controls.h"
 #include "support/Fixture.h"
-#include "widgets/TNumberEdit.h"
 #include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,8 +43,7 @@ struct ImportControls
           cmbKeisho(control<QComboBox>(&f, "cmbKeisho")), cmbText(control<QComboBox>(&f, "cmbText")),
           cbHead(control<QCheckBox>(&f, "cbHead")), cbDelete(control<QCheckBox>(&f, "cbDelete")),
           bbtnUpdate(control<QPushButton>(&f, "bbtnUpdate")), bbtnEnd(control<QPushButton>(&f, "bbtnEnd"))
-    {
-    }
+    {}
     TNumberEdit *nedtKanriNo;
     QToolButton *spbKanriSrc;
     QLabel *lblKanriNm;
@@ -128,8 +127,8 @@ TEST_F(InpMenberTest, PlainDialogWithItsControls)
     for (const QLabel *l : f->findChildren<QLabel *>())
         texts << l->text();
     for (const char *t : {"出席者ＣＳＶファイルを指定して下さい。", "CSVの各項目を下記のどの項目とするかを設定します。",
-                          "CSV側に対象項目がない場合「対象項目無し」を選択して下さい。", "管理番号", "肩書き１", "肩書き２",
-                          "名　前", "敬    称", "テキスト区切記号"})
+                          "CSV側に対象項目がない場合「対象項目無し」を選択して下さい。", "管理番号", "肩書き１",
+                          "肩書き２", "名　前", "敬    称", "テキスト区切記号"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     EXPECT_EQ(ui->bbtnUpdate->text(), QStringLiteral(" 取　　込"));
     EXPECT_EQ(ui->bbtnEnd->text(), QStringLiteral("キャンセル"));
@@ -151,11 +150,14 @@ TEST_F(InpMenberTest, PlainDialogWithItsControls)
 TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
 {
     auto f = openForm();
-    const QString good = csvFile(QStringLiteral("guests.csv"), QStringLiteral("肩書,会社,\"氏 名\",敬称\r\n新郎友人,,山田,様\r\n"));
+    const QString good =
+        csvFile(QStringLiteral("guests.csv"), QStringLiteral("肩書,会社,\"氏 名\",敬称\r\n新郎友人,,山田,様\r\n"));
     choose(*f, good);
-    EXPECT_EQ(scripted().texts(QStringLiteral("open")), QStringList{QStringLiteral("相手先ＣＳＶ指定 | 相手先ＣＳＶ (*.csv)")});
+    EXPECT_EQ(scripted().texts(QStringLiteral("open")),
+              QStringList{QStringLiteral("相手先ＣＳＶ指定 | 相手先ＣＳＶ (*.csv)")});
     EXPECT_EQ(ui->lblFName->text(), QDir::toNativeSeparators(good));
-    const QStringList labels = {QStringLiteral("肩書"), QStringLiteral("会社"), QStringLiteral("氏 名"), QStringLiteral("敬称")};
+    const QStringList labels = {QStringLiteral("肩書"), QStringLiteral("会社"), QStringLiteral("氏 名"),
+                                QStringLiteral("敬称")};
     for (QComboBox *c : {ui->cmbKata1, ui->cmbKata2, ui->cmbName}) {
         EXPECT_EQ(items(c), QStringList{QStringLiteral("対象項目無し")} + labels);
         EXPECT_EQ(c->currentIndex(), 0);
@@ -167,7 +169,8 @@ TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
 
     // Refused files are forgotten; the lists keep what they had.
     ui->cbHead->setChecked(true);
-    struct Case {
+    struct Case
+    {
         QString file;
         QString warning;
     } cases[] = {
@@ -198,8 +201,9 @@ TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
 TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
 {
     ReceptionBuilder(3).guest(rec::Attendee{17, 0, 0, 0, 0, " ", " ", "前の出席者", "様"}).write();
-    const QString file = csvFile(QStringLiteral("g.csv"),
-                                 QStringLiteral("肩書,氏名,敬称,備考\r\n新郎友人,'山田 太郎',くん\r\n新婦友人,\"佐藤 花子\",\r\n"));
+    const QString file =
+        csvFile(QStringLiteral("g.csv"),
+                QStringLiteral("肩書,氏名,敬称,備考\r\n新郎友人,'山田 太郎',くん\r\n新婦友人,\"佐藤 花子\",\r\n"));
     {
         // Appended after the highest number, header skipped, single quotes stripped.
         auto f = openForm();
@@ -220,8 +224,9 @@ TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
         EXPECT_EQ(f->result(), QDialog::Accepted);
         EXPECT_FALSE(f->isVisible());
         // '山田 太郎' is two fields: the space splits it, so the honorific column holds 太郎'.
-        EXPECT_EQ(guests(3), (QStringList{QStringLiteral("17  | |前の出席者|様"), QStringLiteral("18 新郎友人| |山田|太郎"),
-                                          QStringLiteral("19 新婦友人| |佐藤 花子| ")}));
+        EXPECT_EQ(guests(3),
+                  (QStringList{QStringLiteral("17  | |前の出席者|様"), QStringLiteral("18 新郎友人| |山田|太郎"),
+                               QStringLiteral("19 新婦友人| |佐藤 花子| ")}));
     }
     scripted().clear();
     {
@@ -246,7 +251,8 @@ TEST_F(InpMenberTest, RefusalsBeforeAndAtTheQuestionChangeNothing)
     auto f = openForm();
 
     ui->bbtnUpdate->click();
-    EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{QStringLiteral("CSVファイルが指定されていません。")});
+    EXPECT_EQ(scripted().texts(QStringLiteral("warning")),
+              QStringList{QStringLiteral("CSVファイルが指定されていません。")});
 
     const QString file = csvFile(QStringLiteral("g.csv"), QStringLiteral("a,b\r\n"));
     choose(*f, file);

@@ -1,12 +1,12 @@
 // kivora-tool list end to end, the list form against it, and the text that
 // PDF files give back (chart and list).
-#include "support/Controls.h"
-#include "support/Fixture.h"
 #include "forms/FrmPrnMenberU.h"
 #include "print/PdfTextMap.h"
-#include "widgets/TNumberEdit.h"
-#include "support/TestEnv.h"
 #include "print/TplPrev.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -33,7 +33,8 @@ QString popplerTool(const char *name)
 
 QString pdfText(const QString &pdf)
 {
-    const ToolRun r = runProgram(popplerTool("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    const ToolRun r = runProgram(popplerTool("pdftotext"),
+                                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return r.out;
 }
@@ -79,7 +80,9 @@ void writeGuests(int kanriNo, int count)
 // Whether a rectangle of an image (in page units at `dpi`) holds any ink.
 bool hasInk(const QImage &image, int dpi, int left, int top, int right, int bottom)
 {
-    const auto px = [dpi](int units) { return int(units * dpi / 254.0); };
+    const auto px = [dpi](int units) {
+        return int(units * dpi / 254.0);
+    };
     for (int y = px(top); y < px(bottom) && y < image.height(); ++y)
         for (int x = px(left); x < px(right) && x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) < 200)
@@ -101,7 +104,8 @@ protected:
     QString path(const QString &name) const { return home->path() + QLatin1Char('/') + name; }
     ToolRun list(const QStringList &args) const
     {
-        return tool(QStringList{QStringLiteral("list")} + args + QStringList{QStringLiteral("--data-folder"), dataFolder()});
+        return tool(QStringList{QStringLiteral("list")} + args
+                    + QStringList{QStringLiteral("--data-folder"), dataFolder()});
     }
 };
 
@@ -120,11 +124,26 @@ TEST_F(ListTool, ExitCodesAndRefusals)
         {"no number", {}, 2, QStringLiteral("使い方: kivora-tool list")},
         {"bad number", {QStringLiteral("x"), QStringLiteral("--out"), pdf}, 2, QStringLiteral("使い方")},
         {"no output", {QStringLiteral("4")}, 2, QStringLiteral("使い方")},
-        {"text output", {QStringLiteral("4"), QStringLiteral("--out"), path(QStringLiteral("l.txt"))}, 2, QStringLiteral("使い方")},
-        {"recording not json", {QStringLiteral("4"), QStringLiteral("--out"), pdf, QStringLiteral("--ops"), path(QStringLiteral("o.pdf"))}, 2, QStringLiteral("使い方")},
-        {"unknown option", {QStringLiteral("4"), QStringLiteral("--out"), pdf, QStringLiteral("--dpi"), QStringLiteral("50")}, 2, QStringLiteral("使い方")},
-        {"no reception", {QStringLiteral("9"), QStringLiteral("--out"), pdf}, 1, QStringLiteral("登録されていない管理番号です。")},
-        {"no attendees", {QStringLiteral("3"), QStringLiteral("--out"), pdf, QStringLiteral("--ops"), path(QStringLiteral("o.json"))}, 1, QStringLiteral("出席者が登録されていません。")},
+        {"text output",
+         {QStringLiteral("4"), QStringLiteral("--out"), path(QStringLiteral("l.txt"))},
+         2,
+         QStringLiteral("使い方")},
+        {"recording not json",
+         {QStringLiteral("4"), QStringLiteral("--out"), pdf, QStringLiteral("--ops"), path(QStringLiteral("o.pdf"))},
+         2,
+         QStringLiteral("使い方")},
+        {"unknown option",
+         {QStringLiteral("4"), QStringLiteral("--out"), pdf, QStringLiteral("--dpi"), QStringLiteral("50")},
+         2,
+         QStringLiteral("使い方")},
+        {"no reception",
+         {QStringLiteral("9"), QStringLiteral("--out"), pdf},
+         1,
+         QStringLiteral("登録されていない管理番号です。")},
+        {"no attendees",
+         {QStringLiteral("3"), QStringLiteral("--out"), pdf, QStringLiteral("--ops"), path(QStringLiteral("o.json"))},
+         1,
+         QStringLiteral("出席者が登録されていません。")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,8 +156,8 @@ TEST_F(ListTool, ExitCodesAndRefusals)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("o.json"))));
 
     // A data folder without a database.
-    const ToolRun r = tool({QStringLiteral("list"), QStringLiteral("4"), QStringLiteral("--out"), pdf, QStringLiteral("--data-folder"),
-                        path(QStringLiteral("nowhere"))});
+    const ToolRun r = tool({QStringLiteral("list"), QStringLiteral("4"), QStringLiteral("--out"), pdf,
+                            QStringLiteral("--data-folder"), path(QStringLiteral("nowhere"))});
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
 
@@ -171,11 +190,12 @@ TEST_F(ListTool, ExitCodesAndRefusals)
 TEST_F(ListTool, PngPagesAndARecordingOfOneArrayPerPage)
 {
     writeGuests(2, 60); // 57 lines and 3
-    const ToolRun r = list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("l.png")), QStringLiteral("--ops"),
-                        path(QStringLiteral("l.json"))});
+    const ToolRun r = list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("l.png")),
+                            QStringLiteral("--ops"), path(QStringLiteral("l.json"))});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              (QStringList{path(QStringLiteral("l-1.png")), path(QStringLiteral("l-2.png")), path(QStringLiteral("l.json"))}));
+              (QStringList{path(QStringLiteral("l-1.png")), path(QStringLiteral("l-2.png")),
+                           path(QStringLiteral("l.json"))}));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("l.png"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("l-3.png"))));
     for (const char *page : {"l-1.png", "l-2.png"}) {
@@ -208,7 +228,7 @@ TEST_F(ListTool, TheFormAndTheToolAgreePageForPage)
         writeGuests(2, guests);
         const QString json = path(QStringLiteral("agree.json"));
         const ToolRun r = list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("agree.pdf")),
-                            QStringLiteral("--ops"), json});
+                                QStringLiteral("--ops"), json});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QJsonObject fromTool = readJson(json);
 
@@ -218,7 +238,9 @@ TEST_F(ListTool, TheFormAndTheToolAgreePageForPage)
         QTest::mouseClick(control<QPushButton>(&form, "bbtnSet"), Qt::LeftButton);
         ASSERT_FALSE(form.isHeaderState());
         QJsonObject fromForm;
-        scripted().onPreview = [&](TplPrev &doc, TplSetPrinter *, const QString &) { fromForm = doc.toJson(); };
+        scripted().onPreview = [&](TplPrev &doc, TplSetPrinter *, const QString &) {
+            fromForm = doc.toJson();
+        };
         scripted().answers = {true};
         QTest::mouseClick(control<QPushButton>(&form, "bbtnExecute"), Qt::LeftButton);
 
@@ -239,9 +261,10 @@ TEST_F(ListTool, ALongNameStopsAtItsCellInPdfAndPng)
         .write(); // blank title lines: nothing belongs right of the name cell
     ASSERT_EQ(list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("cut.pdf"))}).code, 0);
     ASSERT_EQ(list({QStringLiteral("2"), QStringLiteral("--out"), path(QStringLiteral("cut.png"))}).code, 0);
-    const ToolRun raster = runProgram(popplerTool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
-                                                     QStringLiteral("-singlefile"), path(QStringLiteral("cut.pdf")),
-                                                     path(QStringLiteral("cut-pdf"))});
+    const ToolRun raster =
+        runProgram(popplerTool("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                    path(QStringLiteral("cut.pdf")), path(QStringLiteral("cut-pdf"))});
     ASSERT_EQ(raster.code, 0) << raster.err.toStdString();
     const struct
     {
@@ -258,8 +281,7 @@ TEST_F(ListTool, ALongNameStopsAtItsCellInPdfAndPng)
 }
 
 class PdfText : public ListTool
-{
-};
+{};
 
 TEST_F(PdfText, StoredNamesComeBackFromTheChartAndTheList)
 {
@@ -269,7 +291,7 @@ TEST_F(PdfText, StoredNamesComeBackFromTheChartAndTheList)
         SCOPED_TRACE(command);
         const QString pdf = path(QString::fromLatin1(command) + QStringLiteral(".pdf"));
         const ToolRun r = tool({QString::fromLatin1(command), QStringLiteral("1"), QStringLiteral("--out"), pdf,
-                            QStringLiteral("--data-folder"), folder});
+                                QStringLiteral("--data-folder"), folder});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QString text = pdfText(pdf);
         for (const char *name : {"𠮷田 健一", "髙橋 正和", "﨑田 優子", "John O'Brien", "株式会社キボラ 営業部長"})
@@ -287,7 +309,8 @@ TEST_F(PdfText, AMapIsCompletedOnlyFromTheGlyphsTheFileWasWrittenWith)
 {
     const auto write = [](const QStringList &texts, PdfGlyphLog *log) {
         TplPrev doc;
-        doc.setPageFrame(computePageFrame(fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Portrait, 1200)));
+        doc.setPageFrame(
+            computePageFrame(fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Portrait, 1200)));
         doc.BeginDoc();
         doc.SetFontHeight(80);
         int y = 200;

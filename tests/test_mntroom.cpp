@@ -2,10 +2,10 @@
 // pictures, printer settings, delete, and writes that fail half-way.
 #include "support/TestEnv.h"
 
-#include "support/Controls.h"
-#include "support/Fixture.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmSrcKanriU.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
 #include "widgets/TFontNameComboBox.h"
 #include "widgets/TNumberEdit.h"
 
@@ -13,14 +13,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,8 +36,8 @@ const QString AskDelete = QStringLiteral("削除します。\n\rよろしいで�
 const QString AskBlankName = QStringLiteral("管理名称が入力されていません。\n\rよろしいですか？");
 const QString CloseInput = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
 const QString DoneNew = QStringLiteral("正常に更新されました。");
-const QString DoneExisting = QStringLiteral(
-    "正常に更新されました。\r\n段数、列数を変更した場合は必ずテーブル位置設定の更新を行ってください。");
+const QString DoneExisting =
+    QStringLiteral("正常に更新されました。\r\n段数、列数を変更した場合は必ずテーブル位置設定の更新を行ってください。");
 
 // The registration form's controls, found by their design names.
 struct RoomControls
@@ -130,9 +130,22 @@ protected:
             r.sinpuSei = QStringLiteral("鈴木");
             r.hdate = QStringLiteral("2027-05-03");
             r.prnFont = QStringLiteral("IPAPMincho");
-            r.print = {.opt1 = 1, .opt2 = 1, .endStr = QStringLiteral("末尾"), .sikijo1 = QStringLiteral("式場"),
-                       .sikijo2 = QStringLiteral(" "), .ensz = 3, .hinasz = 2, .sekisz = 1, .katasz = -1,
-                       .lpos = 5, .rpos = -5, .alltpos = 7, .tblsz = 12, .tblfsz = 4, .keisz = 1, .sikisz = -3};
+            r.print = {.opt1 = 1,
+                       .opt2 = 1,
+                       .endStr = QStringLiteral("末尾"),
+                       .sikijo1 = QStringLiteral("式場"),
+                       .sikijo2 = QStringLiteral(" "),
+                       .ensz = 3,
+                       .hinasz = 2,
+                       .sekisz = 1,
+                       .katasz = -1,
+                       .lpos = 5,
+                       .rpos = -5,
+                       .alltpos = 7,
+                       .tblsz = 12,
+                       .tblfsz = 4,
+                       .keisz = 1,
+                       .sikisz = -3};
         });
         b.headTable({.sinroNm = QStringLiteral("太郎"), .sinpuNm = QStringLiteral("花子"), .persons = {}});
         if (fill) {
@@ -285,7 +298,8 @@ TEST_F(MntRoomTest, BlankNameAsksAndStoresNullWithEmptyClosingText)
     // Number 0 is refused.
     ui->nedtKanriNo->setValue(0);
     QTest::mouseClick(ui->bbtnSet, Qt::LeftButton);
-    EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{QStringLiteral("管理番号が入力されていません。")});
+    EXPECT_EQ(scripted().texts(QStringLiteral("warning")),
+              QStringList{QStringLiteral("管理番号が入力されていません。")});
     EXPECT_TRUE(form->isHeaderState());
 
     scripted().clear();
@@ -344,10 +358,17 @@ TEST(LayoutTrimRule, DropsWhatFallsOutsideTheNewLayout)
         {"fewer tiers", {4, 3, 4, 0, 0}, 2, {4, 3, 4, 0, 0}, tier(3, 1, 4), tier(3, 1, 4)},
         {"fewer tables", {4, 4, 4, 0, 0}, 3, {4, 2, 4, 0, 0}, tier(2, 3, 4), tier(2, 3, 4)},
         {"more tables keep only table 1's position", {3, 3, 0, 0, 0}, 2, {4, 3, 0, 0, 0}, {}, tier(1, 2, 4)},
-        {"long tables trim tiers 2 and 3", {4, 3, 4, 0, 0}, 1, {4, 3, 4, 0, 0},
-         join({tier(2, 1, 3), tier(3, 1, 4)}), join({tier(2, 1, 3), tier(3, 1, 4)})},
+        {"long tables trim tiers 2 and 3",
+         {4, 3, 4, 0, 0},
+         1,
+         {4, 3, 4, 0, 0},
+         join({tier(2, 1, 3), tier(3, 1, 4)}),
+         join({tier(2, 1, 3), tier(3, 1, 4)})},
         {"a new tier keeps only its first position", {4, 3, 0, 0, 0}, 3, {4, 3, 3, 0, 0}, {}, tier(3, 2, 3)},
-        {"fewer tiers and tables, more tables in tier 1", {2, 5, 5, 5, 5}, 2, {5, 1, 5, 5, 5},
+        {"fewer tiers and tables, more tables in tier 1",
+         {2, 5, 5, 5, 5},
+         2,
+         {5, 1, 5, 5, 5},
          join({tier(2, 2, 5), tier(3, 1, 5), tier(4, 1, 5), tier(5, 1, 5)}),
          join({tier(1, 2, 5), tier(2, 2, 5), tier(3, 1, 5), tier(4, 1, 5), tier(5, 1, 5)})},
     };
@@ -417,7 +438,6 @@ TEST_F(MntRoomTest, LayoutChangeUnseatsAndDropsNamesAndPositionsOutsideIt)
     // The other reception is untouched.
     EXPECT_EQ(slotList(QStringLiteral("D_TABPOS"), 6), QStringLiteral("1-1 1-2 1-3 1-4 2-1 2-2 2-3 3-1 3-2 3-3 3-4"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABLE WHERE KANRINO = 6 AND TBLROW = 0")).toInt(), 0);
-
 }
 
 TEST_F(MntRoomTest, LongTablesLockOneTierAndTrimTheOthers)
@@ -438,7 +458,8 @@ TEST_F(MntRoomTest, LongTablesLockOneTierAndTrimTheOthers)
 
     EXPECT_EQ(hed(7, QStringLiteral("TLONG")).toInt(), 1);
     EXPECT_EQ(hed(7, QStringLiteral("SEKIROW")).toInt(), 1);
-    EXPECT_EQ(slotList(QStringLiteral("D_TABLE"), 7, QStringLiteral("AND TBLROW > 0")), QStringLiteral("1-1 1-2 1-3 1-4"));
+    EXPECT_EQ(slotList(QStringLiteral("D_TABLE"), 7, QStringLiteral("AND TBLROW > 0")),
+              QStringLiteral("1-1 1-2 1-3 1-4"));
     EXPECT_EQ(slotList(QStringLiteral("D_TABNM"), 7), QStringLiteral("1-1 1-2 1-3 1-4"));
     EXPECT_EQ(slotList(QStringLiteral("D_TABPOS"), 7), QStringLiteral("1-1 1-2 1-3 1-4"));
 
@@ -579,7 +600,7 @@ TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
     // (A folder in place of the file is said when the number is set, too.)
     EXPECT_EQ(scripted().texts(QStringLiteral("warning")),
               (QStringList{TplSetPrinter::unusableSettingsMessage(dataFolder() + QStringLiteral("PlPrint14.plv"),
-                                                                   QStringLiteral("フォルダです")),
+                                                                  QStringLiteral("フォルダです")),
                            QStringLiteral("用紙設定を保存できませんでした。\r\n")
                                + QDir::toNativeSeparators(dataFolder() + QStringLiteral("PlPrint14.plv"))
                                + QStringLiteral("\r\n（フォルダです）")}));
@@ -881,8 +902,8 @@ TEST_F(MntRoomTest, HeaderRowOrder)
         const auto *label = qobject_cast<const QLabel *>(w);
         shown << (w->objectName().isEmpty() && label ? label->text() : w->objectName());
     }
-    EXPECT_EQ(shown, QStringList({"管理番号", "nedtKanriNo", "spbKanriSrc", "管理名称", "edtKanriNm", "bbtnSet",
-                                  "pnlUpdKbn"}));
+    EXPECT_EQ(shown, QStringList(
+                         {"管理番号", "nedtKanriNo", "spbKanriSrc", "管理名称", "edtKanriNm", "bbtnSet", "pnlUpdKbn"}));
     EXPECT_EQ(ui->edtKanriNm->statusTip(), QStringLiteral("管理名称"));
 }
 
@@ -972,8 +993,8 @@ TEST_F(MntRoomTest, PaperSetupDoesNotCarryOverToAReceptionWithoutAFile)
     setNumber(*form, 20);
     EXPECT_EQ(form->printerSettings().GetPaperName(), fresh.GetPaperName());
     EXPECT_TRUE(form->printerSettings().IsLandscape());
-    EXPECT_EQ(ui->lblPWidth->text(), paperSizeText(form->printerSettings().GetDeviceValue(3),
-                                                     form->printerSettings().GetDeviceValue(1)));
+    EXPECT_EQ(ui->lblPWidth->text(),
+              paperSizeText(form->printerSettings().GetDeviceValue(3), form->printerSettings().GetDeviceValue(1)));
     backToHeader();
 
     // A file that cannot be read counts as missing.

@@ -2,22 +2,21 @@
 // in turn, leaves the database byte for byte as it was, the form says so and
 // can try again; a full disk, a lock held by another program and a read-only
 // database end in a message naming the cause.
-#include "store/DataFolder.h"
-#include "support/Controls.h"
-#include "support/Fixture.h"
-#include "support/Controls.h"
+#include "app/FrmMenuU.h"
 #include "forms/FrmDefaultU.h"
 #include "forms/FrmInpMenberU.h"
-#include "app/FrmMenuU.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
 #include "forms/FrmSetHinadanU.h"
 #include "forms/FrmSetMenberU.h"
 #include "forms/FrmSetTblManU.h"
 #include "forms/FrmSetTblPosU.h"
-#include "widgets/TNumberEdit.h"
-#include "support/TestEnv.h"
 #include "print/TplSetPrinter.h"
+#include "store/DataFolder.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,15 +58,17 @@ struct Sequence
     std::function<std::shared_ptr<QWidget>()> open;
     // Presses the form's action once.
     std::function<void(QWidget &)> press;
-    std::deque<bool> answers;     // to the questions of a failed press
+    std::deque<bool> answers;                 // to the questions of a failed press
     std::function<QStringList(int k)> failed; // the prompts of a press failed at statement k
-    QStringList saved;            // the prompts of a press that saves
-    std::function<bool(QWidget &)> canRetry; // the form is still open with the change
+    QStringList saved;                        // the prompts of a press that saves
+    std::function<bool(QWidget &)> canRetry;  // the form is still open with the change
 };
 
 std::function<void(QWidget &)> click(const char *button)
 {
-    return [button](QWidget &w) { control<QPushButton>(&w, button)->click(); };
+    return [button](QWidget &w) {
+        control<QPushButton>(&w, button)->click();
+    };
 }
 
 bool inputState(QWidget &w)
@@ -101,7 +102,11 @@ protected:
             QFile::remove(DatabasePath() + QLatin1String(suffix));
         openFreshDatabase();
         wedding().write();
-        ReceptionBuilder(6).named(QStringLiteral("鈴木家")).tiers({2}).guest(QStringLiteral("石井 五郎"), 1, 1, 0, 1).write();
+        ReceptionBuilder(6)
+            .named(QStringLiteral("鈴木家"))
+            .tiers({2})
+            .guest(QStringLiteral("石井 五郎"), 1, 1, 0, 1)
+            .write();
     }
 
     // Reception 5: three tiers of 4, 3 and 4 tables, two seated guests and a
@@ -149,7 +154,8 @@ protected:
                 QStringList row;
                 for (int i = 0; i < q.record().count(); ++i) {
                     const QVariant v = q.value(i);
-                    row << (v.isNull() ? QStringLiteral("NULL") : QLatin1String(v.typeName()) + QLatin1Char(':') + v.toString());
+                    row << (v.isNull() ? QStringLiteral("NULL")
+                                       : QLatin1String(v.typeName()) + QLatin1Char(':') + v.toString());
                 }
                 out << t + QLatin1Char(' ') + row.join(QLatin1Char('|'));
             }
@@ -249,7 +255,10 @@ protected:
         return f;
     }
 
-    static QStringList failedEdit(const QString &error) { return {AskUpdate, QStringLiteral("error: ") + error, CloseInput}; }
+    static QStringList failedEdit(const QString &error)
+    {
+        return {AskUpdate, QStringLiteral("error: ") + error, CloseInput};
+    }
 };
 
 TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
@@ -262,7 +271,8 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
     const QString csv = csvFile(QStringLiteral("新しい 一郎\r\n新しい 二郎\r\n新しい 三郎\r\n"));
     const auto printForm = [this] {
         auto f = std::make_shared<TFrmPrint>();
-        f->plSetPrinter.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 300));
+        f->plSetPrinter.setDeviceValuesOverride(
+            fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 300));
         f->show();
         control<TNumberEdit>(f.get(), "nedtKanriNo")->setValue(5);
         control<QPushButton>(f.get(), "bbtnSet")->click();
@@ -280,11 +290,15 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         return f;
     };
     const auto importFailed = [=](int k) {
-        return QStringList{askImport, QStringLiteral("error: その他ＤＢオープンエラー\r\ninjected failure of statement %1\r\n"
-                                                     "出席者は変更されていません。").arg(k)};
+        return QStringList{askImport,
+                           QStringLiteral("error: その他ＤＢオープンエラー\r\ninjected failure of statement %1\r\n"
+                                          "出席者は変更されていません。")
+                               .arg(k)};
     };
     const QStringList imported = {askImport, QStringLiteral("information: 取込終了しました。")};
-    const auto importOpen = [](QWidget &w) { return w.isVisible() && static_cast<QDialog &>(w).result() != QDialog::Accepted; };
+    const auto importOpen = [](QWidget &w) {
+        return w.isVisible() && static_cast<QDialog &>(w).result() != QDialog::Accepted;
+    };
 
     const Sequence sequences[] = {
         {"registration: a new reception",
@@ -297,30 +311,43 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
              control<QPushButton>(f.get(), "bbtnSet")->click();
              return f;
          },
-         click("bbtnExecute"), {true, false},
-         [=](int) { return QStringList{askRoom, QStringLiteral("error: 書き込みエラー"), CloseInput}; },
-         {askRoom, QStringLiteral("information: 正常に更新されました。")}, inputState},
+         click("bbtnExecute"),
+         {true, false},
+         [=](int) {
+             return QStringList{askRoom, QStringLiteral("error: 書き込みエラー"), CloseInput};
+         },
+         {askRoom, QStringLiteral("information: 正常に更新されました。")},
+         inputState},
         {"registration: fewer tiers and tables (update with trimming)",
          [this] {
              auto f = editForm<TFrmMntRoom>(5);
              control<QLineEdit>(f.get(), "edtTitle")->setText(QStringLiteral("御披露宴"));
-             control<QComboBox>(f.get(), "cmbRow")->setCurrentIndex(1);    // two tiers
+             control<QComboBox>(f.get(), "cmbRow")->setCurrentIndex(1);  // two tiers
              control<QComboBox>(f.get(), "cmbCol1")->setCurrentIndex(1); // two tables in the first
              return f;
          },
-         click("bbtnExecute"), {true, false},
+         click("bbtnExecute"),
+         {true, false},
          [=](int k) {
              // The begin and the header row, then the trimming and the commit.
-             return QStringList{askRoom, k <= 2 ? QStringLiteral("error: 書き込みエラー") : QStringLiteral("error: 席次表テーブル情報調整エラー"),
+             return QStringList{askRoom,
+                                k <= 2 ? QStringLiteral("error: 書き込みエラー")
+                                       : QStringLiteral("error: 席次表テーブル情報調整エラー"),
                                 CloseInput};
          },
-         {askRoom, QStringLiteral("information: 正常に更新されました。\r\n段数、列数を変更した場合は必ずテーブル位置設定の更新を行ってください。")},
+         {askRoom,
+          QStringLiteral(
+              "information: 正常に更新されました。\r\n段数、列数を変更した場合は必ずテーブル位置設定の更新を行ってください。")},
          inputState},
         {"registration: delete",
          [this] { return editForm<TFrmMntRoom>(5); },
-         click("bbtnDelete"), {true},
-         [=](int) { return QStringList{askDelete, QStringLiteral("warning: 削除に失敗しました。")}; },
-         {askDelete, QStringLiteral("information: 削除しました。")}, inputState},
+         click("bbtnDelete"),
+         {true},
+         [=](int) {
+             return QStringList{askDelete, QStringLiteral("warning: 削除に失敗しました。")};
+         },
+         {askDelete, QStringLiteral("information: 削除しました。")},
+         inputState},
         {"defaults",
          [] {
              auto f = std::make_shared<TFrmDefault>();
@@ -328,29 +355,39 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
              control<QLineEdit>(f.get(), "edtEndStr")->setText(QStringLiteral("本日はありがとうございました"));
              return f;
          },
-         click("bbtnExecute"), {true},
+         click("bbtnExecute"),
+         {true},
          [](int) {
              return QStringList{QStringLiteral("question: この内容で更新します。\r\nよろしいですか？"),
                                 QStringLiteral("error: 初期値書込みエラー")};
          },
-         {QStringLiteral("question: この内容で更新します。\r\nよろしいですか？"), QStringLiteral("information: 更新しました。")},
-         [](QWidget &w) { return w.isVisible(); }},
+         {QStringLiteral("question: この内容で更新します。\r\nよろしいですか？"),
+          QStringLiteral("information: 更新しました。")},
+         [](QWidget &w) {
+             return w.isVisible();
+         }},
         {"head table: changed",
          [this] {
              auto f = editForm<TFrmSetHinadan>(5);
              type(control<QLineEdit>(f.get(), "edtSinroNm"), QStringLiteral("佐藤 次郎"));
              return f;
          },
-         click("bbtnExecute"), {true, false},
-         [](int) { return failedEdit(QStringLiteral("雛壇情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
+         click("bbtnExecute"),
+         {true, false},
+         [](int) { return failedEdit(QStringLiteral("雛壇情報書込みエラー")); },
+         {AskUpdate, Updated},
+         inputState},
         {"head table: the first one",
          [this] {
              auto f = editForm<TFrmSetHinadan>(6);
              type(control<QLineEdit>(f.get(), "edtSinpuNm"), QStringLiteral("石井 花子"));
              return f;
          },
-         click("bbtnExecute"), {true, false},
-         [](int) { return failedEdit(QStringLiteral("雛壇情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
+         click("bbtnExecute"),
+         {true, false},
+         [](int) { return failedEdit(QStringLiteral("雛壇情報書込みエラー")); },
+         {AskUpdate, Updated},
+         inputState},
         {"attendees",
          [this] {
              auto f = editForm<TFrmSetMenber>(5);
@@ -358,12 +395,20 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
              control<QPushButton>(f.get(), "bbtnIns")->click();
              return f;
          },
-         click("bbtnExecute"), {true, false},
-         [](int) { return failedEdit(QStringLiteral("出席者情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
+         click("bbtnExecute"),
+         {true, false},
+         [](int) { return failedEdit(QStringLiteral("出席者情報書込みエラー")); },
+         {AskUpdate, Updated},
+         inputState},
         {"print options",
-         printForm, click("bbtnExecute"), {true},
-         [=](int) { return QStringList{askPrint, QStringLiteral("error: 席次表テーブル情報更新エラー"), preview}; },
-         {askPrint, preview}, inputState},
+         printForm,
+         click("bbtnExecute"),
+         {true},
+         [=](int) {
+             return QStringList{askPrint, QStringLiteral("error: 席次表テーブル情報更新エラー"), preview};
+         },
+         {askPrint, preview},
+         inputState},
         {"table assignment",
          [this] {
              auto f = editForm<TFrmSetTblMan>(5);
@@ -374,8 +419,11 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
              type(control<QLineEdit>(f.get(), "edtTblNm"), QStringLiteral("梅"));
              return f;
          },
-         click("bbtnExecute"), {true, false},
-         [](int) { return failedEdit(QStringLiteral("書込みエラー")); }, {AskUpdate, Updated}, inputState},
+         click("bbtnExecute"),
+         {true, false},
+         [](int) { return failedEdit(QStringLiteral("書込みエラー")); },
+         {AskUpdate, Updated},
+         inputState},
         {"table positions",
          [this] {
              auto f = editForm<TFrmSetTblPos>(5);
@@ -387,17 +435,28 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
                  f->img1DragDrop(img4, img2);
              return f;
          },
-         click("bbtnExecute"), {true, false},
-         [](int) { return failedEdit(QStringLiteral("席次表テーブル位置情報書込みエラー")); }, {AskUpdate, Updated}, inputState},
+         click("bbtnExecute"),
+         {true, false},
+         [](int) { return failedEdit(QStringLiteral("席次表テーブル位置情報書込みエラー")); },
+         {AskUpdate, Updated},
+         inputState},
         {"CSV import replacing the guests",
-         [=] { return importForm(true); }, click("bbtnUpdate"), {true},
+         [=] { return importForm(true); },
+         click("bbtnUpdate"),
+         {true},
          [=](int k) {
              // Statement 3 is the delete of the old guests, which has its own message.
              return k == 3 ? QStringList{askImport, QStringLiteral("warning: 削除に失敗しました。")} : importFailed(k);
          },
-         imported, importOpen},
+         imported,
+         importOpen},
         {"CSV import adding guests",
-         [=] { return importForm(false); }, click("bbtnUpdate"), {true}, importFailed, imported, importOpen},
+         [=] { return importForm(false); },
+         click("bbtnUpdate"),
+         {true},
+         importFailed,
+         imported,
+         importOpen},
     };
     int injected = 0;
     for (const Sequence &s : sequences)
@@ -557,9 +616,11 @@ TEST_F(NothingLost, ReadOnlyDatabaseIsSaidOnceAtStart)
     TFrmMenu menu;
     ASSERT_TRUE(menu.OpenDatabase());
     EXPECT_TRUE(dm.isReadOnly());
-    EXPECT_EQ(scripted().all(),
-              QStringList{QStringLiteral("warning: データベースが読み取り専用です。入力や変更は保存できません（印刷はできます）。\r\n")
-                          + QDir::toNativeSeparators(DatabasePath())});
+    EXPECT_EQ(
+        scripted().all(),
+        QStringList{QStringLiteral(
+                        "warning: データベースが読み取り専用です。入力や変更は保存できません（印刷はできます）。\r\n")
+                    + QDir::toNativeSeparators(DatabasePath())});
 
     // A save: its own message with the cause, nothing written.
     auto f = editForm<TFrmSetHinadan>(5);
@@ -567,11 +628,13 @@ TEST_F(NothingLost, ReadOnlyDatabaseIsSaidOnceAtStart)
     scripted().clear();
     scripted().answers = {true, true};
     control<QPushButton>(f.get(), "bbtnExecute")->click();
-    EXPECT_EQ(scripted().all(), failedEdit(QStringLiteral("雛壇情報書込みエラー\r\n原因：データベースが読み取り専用です。")));
+    EXPECT_EQ(scripted().all(),
+              failedEdit(QStringLiteral("雛壇情報書込みエラー\r\n原因：データベースが読み取り専用です。")));
 
     // Printing still works.
     TFrmPrint print;
-    print.plSetPrinter.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 300));
+    print.plSetPrinter.setDeviceValuesOverride(
+        fullSheetDeviceValues(QPageSize(QPageSize::A3), QPageLayout::Landscape, 300));
     print.show();
     control<TNumberEdit>(&print, "nedtKanriNo")->setValue(5);
     control<QPushButton>(&print, "bbtnSet")->click();

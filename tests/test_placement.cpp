@@ -3,13 +3,13 @@
 // stderr.
 #include "chart/ChartPlacement.h"
 #include "chart/DrawChart.h"
-#include "support/Controls.h"
-#include "support/Fixture.h"
 #include "forms/FrmPrintU.h"
-#include "widgets/TNumberEdit.h"
-#include "support/TestEnv.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -47,8 +47,14 @@ QList<rec::TablePosition> spreadPositions()
 
 rec::Attendee seatedAt(int kjnNo, int row, int col, int side = 0)
 {
-    return {.kjnNo = kjnNo, .tblRow = row, .tblCol = col, .tblRl = side, .sortNo = 1,
-            .kata1 = QStringLiteral(" "), .kata2 = QStringLiteral(" "), .name = QStringLiteral("出席者%1").arg(kjnNo),
+    return {.kjnNo = kjnNo,
+            .tblRow = row,
+            .tblCol = col,
+            .tblRl = side,
+            .sortNo = 1,
+            .kata1 = QStringLiteral(" "),
+            .kata2 = QStringLiteral(" "),
+            .name = QStringLiteral("出席者%1").arg(kjnNo),
             .keisho = QStringLiteral("様")};
 }
 
@@ -91,7 +97,11 @@ TEST(Placement, WhichGuestsAPageCannotPlace)
         {"a neighbour on the same cells", 1, 2, 0, [](auto &p) { setPosition(p, 1, 3, 7); }, Misplaced::Overlap},
         {"a neighbour two cells away", 1, 2, 0, [](auto &p) { setPosition(p, 1, 2, 4); }, std::nullopt},
         {"another tier on the same cells", 2, 1, 0, [](auto &p) { setPosition(p, 2, 1, 2); }, std::nullopt},
-        {"a stale position outside the layout", 2, 3, 0, [](auto &p) { p << rec::TablePosition{2, 4, 12}; }, std::nullopt},
+        {"a stale position outside the layout", 2, 3, 0,
+         [](auto &p) {
+             p << rec::TablePosition{2, 4, 12};
+         },
+         std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,17 +138,20 @@ TEST(Placement, WhatTheUserIsTold)
     };
     // By table, each with its reason once and its guests in attendee order.
     EXPECT_EQ(chart::notPrintedText(guests, 25),
-              QStringLiteral("次の出席者は印刷されません：\r\n"
-                             "1段目3番テーブル「梅」：テーブル位置がほかのテーブルと重なっています\r\n　佐藤 花子、高橋 次郎\r\n"
-                             "2段目2番テーブル「竹」：テーブル位置が登録されていません\r\n　（名前なし・番号9）、鈴木 一郎\r\n")
+              QStringLiteral(
+                  "次の出席者は印刷されません：\r\n"
+                  "1段目3番テーブル「梅」：テーブル位置がほかのテーブルと重なっています\r\n　佐藤 花子、高橋 次郎\r\n"
+                  "2段目2番テーブル「竹」：テーブル位置が登録されていません\r\n　（名前なし・番号9）、鈴木 一郎\r\n")
                   + OutsideLines);
     // A long list is cut for a message box; names below 2 mm are said too.
     EXPECT_EQ(chart::notPrintedText(guests, 15, 3),
-              QStringLiteral("次の出席者は印刷されません：\r\n"
-                             "1段目3番テーブル「梅」：テーブル位置がほかのテーブルと重なっています\r\n　佐藤 花子、高橋 次郎\r\n"
-                             "2段目2番テーブル「竹」：テーブル位置が登録されていません\r\n　（名前なし・番号9）\r\n"
-                             "ほか 2 名\r\n出席者名の文字の高さが2mm未満（1.5mm）になり、読めない大きさで印刷されます。"));
-    EXPECT_EQ(chart::notPrintedText({}, 19), QStringLiteral("出席者名の文字の高さが2mm未満（1.9mm）になり、読めない大きさで印刷されます。"));
+              QStringLiteral(
+                  "次の出席者は印刷されません：\r\n"
+                  "1段目3番テーブル「梅」：テーブル位置がほかのテーブルと重なっています\r\n　佐藤 花子、高橋 次郎\r\n"
+                  "2段目2番テーブル「竹」：テーブル位置が登録されていません\r\n　（名前なし・番号9）\r\n"
+                  "ほか 2 名\r\n出席者名の文字の高さが2mm未満（1.5mm）になり、読めない大きさで印刷されます。"));
+    EXPECT_EQ(chart::notPrintedText({}, 19),
+              QStringLiteral("出席者名の文字の高さが2mm未満（1.9mm）になり、読めない大きさで印刷されます。"));
     EXPECT_TRUE(chart::notPrintedText({}, chart::MinNameHeight).isEmpty());
     EXPECT_TRUE(chart::notPrintedText({}, 0).isEmpty()); // nobody drawn
 }
@@ -170,7 +183,8 @@ TEST_F(PlacementRun, PrintFormAsksBeforePrinting)
 {
     strayGuest().write();
     TFrmPrint form;
-    form.plSetPrinter.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Landscape, 600));
+    form.plSetPrinter.setDeviceValuesOverride(
+        fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Landscape, 600));
     form.show();
     control<TNumberEdit>(&form, "nedtKanriNo")->setValue(1);
     control<QPushButton>(&form, "bbtnSet")->click();
@@ -194,10 +208,12 @@ TEST_F(PlacementRun, ToolSaysItOnStderrAndStillDraws)
 {
     strayGuest().write();
     const QString out = home->path() + QStringLiteral("/chart.json");
-    const ToolRun r = tool(
-        {QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), out, QStringLiteral("--data-folder"), dataFolder()});
+    const ToolRun r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), out,
+                            QStringLiteral("--data-folder"), dataFolder()});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("次の出席者は印刷されません：\n") + QString(OutsideLines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + QLatin1Char('\n')));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("次の出席者は印刷されません：\n")
+                               + QString(OutsideLines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                               + QLatin1Char('\n')));
     EXPECT_TRUE(QFileInfo(out).size() > 0);
 }
 
@@ -226,7 +242,8 @@ TEST_F(PlacementRun, NamesBelowTwoMillimetresAreSaid)
             EXPECT_TRUE(r.notPrinted().isEmpty());
         } else {
             EXPECT_LT(r.nameFont, chart::MinNameHeight);
-            EXPECT_TRUE(r.notPrinted().startsWith(QStringLiteral("出席者名の文字の高さが2mm未満"))) << r.notPrinted().toStdString();
+            EXPECT_TRUE(r.notPrinted().startsWith(QStringLiteral("出席者名の文字の高さが2mm未満")))
+                << r.notPrinted().toStdString();
         }
     }
 }

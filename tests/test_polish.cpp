@@ -2,22 +2,21 @@
 // dialogs, the search dialog from the keyboard, the attendee list at its
 // minimum size, track-bar values, the PDF save proposal and a steady preview
 // tool bar.
+#include "app/KivoraApplication.h"
+#include "base/TextRules.h"
 #include "chart/DrawChart.h"
-#include "support/Controls.h"
-#include "support/Fixture.h"
-#include "support/Controls.h"
 #include "forms/FrmDefaultU.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
 #include "forms/FrmSetMenberU.h"
 #include "forms/FrmSrcKanriU.h"
-#include "app/KivoraApplication.h"
-#include "widgets/TNumberEdit.h"
-#include "support/TestEnv.h"
-#include "base/TextRules.h"
 #include "print/TplPrev.h"
-#include "print/ui/TplPrevForm.h"
 #include "print/TplSetPrinter.h"
+#include "print/ui/TplPrevForm.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -36,8 +35,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
-#include <QTabWidget>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,15 +176,22 @@ TEST_F(PolishTest, SearchDialogChoosesWithArrowsAndEnterAndCancelsWithEsc)
     TFrmSetMenber form;
     form.show();
     // The real modal dialog, driven by keys while it runs.
-    struct Step {
+    struct Step
+    {
         QList<int> keys;
-        int number;          // in the number box afterwards
+        int number; // in the number box afterwards
         QString name;
-        QWidget *focus;      // afterwards
+        QWidget *focus; // afterwards
     };
     const Step steps[] = {
-        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, 17, QStringLiteral("二番目"), control<QPushButton>(&form, "bbtnSet")},
-        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, 250, QStringLiteral("三番目"), control<QPushButton>(&form, "bbtnSet")},
+        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return},
+         17,
+         QStringLiteral("二番目"),
+         control<QPushButton>(&form, "bbtnSet")},
+        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter},
+         250,
+         QStringLiteral("三番目"),
+         control<QPushButton>(&form, "bbtnSet")},
         {{Qt::Key_Down, Qt::Key_Escape}, 250, QStringLiteral("三番目"), control<TNumberEdit>(&form, "nedtKanriNo")},
     };
     for (const Step &s : steps) {
@@ -282,11 +288,13 @@ TEST_F(PolishTest, AttendeeListFitsBesideItsScrollBarAtTheMinimumSize)
 
 TEST_F(PolishTest, TrackBarsShowTheirValueBesideANormalCaption)
 {
-    ReceptionBuilder(2).with([](rec::Reception &r) {
-        r.print.ensz = -3;
-        r.print.tblsz = 12;
-        r.print.lpos = 50;
-    }).write();
+    ReceptionBuilder(2)
+        .with([](rec::Reception &r) {
+            r.print.ensz = -3;
+            r.print.tblsz = 12;
+            r.print.lpos = 50;
+        })
+        .write();
     TFrmPrint f;
     f.show();
     control<TNumberEdit>(&f, "nedtKanriNo")->setValue(2);
@@ -296,7 +304,8 @@ TEST_F(PolishTest, TrackBarsShowTheirValueBesideANormalCaption)
     QApplication::processEvents();
 
     const QColor normalText = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
-    const struct {
+    const struct
+    {
         QSlider *bar;
         const char *caption;
         int loaded;
@@ -340,7 +349,8 @@ TEST_F(PolishTest, TrackBarsShowTheirValueBesideANormalCaption)
 
 TEST_F(PolishTest, FileNamesFromReceptionNames)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const char *pdf;
     } cases[] = {

@@ -119,8 +119,8 @@ TEST_F(PictureTest, OversizedPicturesAreRefusedBeforeDecoding)
 {
     const QString tooLarge = QStringLiteral("画像が大きすぎます");
     // 60000 × 60000 claimed by a few hundred bytes: must not allocate 14 GB.
-    expectError(write(QStringLiteral("bomb.jpg"), withClaimedSize(jpegBytes(64, 48), 60000, 60000)),
-                picture::MaxPixels, tooLarge);
+    expectError(write(QStringLiteral("bomb.jpg"), withClaimedSize(jpegBytes(64, 48), 60000, 60000)), picture::MaxPixels,
+                tooLarge);
     // The limit is a parameter: 64 × 48 is refused under a 3000-pixel limit.
     expectError(write(QStringLiteral("small.jpg"), jpegBytes(64, 48)), 3000, tooLarge);
     EXPECT_NO_THROW(picture::load(path(QStringLiteral("small.jpg")), 3072));
@@ -132,7 +132,8 @@ TEST_F(PictureTest, OversizedPicturesAreRefusedBeforeDecoding)
 
     // A top-down bitmap (negative height in its header) whose size is only
     // known once read: 8 × 524282 from 56 bytes, under a 4,000,000-pixel limit.
-    const QByteArray topDown = QByteArray::fromBase64("Qk0aAfoDAAAAAAb/2P9AAAAACAAAAAYA+P8BABgAAAAAAAAAAAAAAgEDAwIEAwUFBAQAAAEAAP8=");
+    const QByteArray topDown =
+        QByteArray::fromBase64("Qk0aAfoDAAAAAAb/2P9AAAAACAAAAAYA+P8BABgAAAAAAAAAAAAAAgEDAwIEAwUFBAQAAAEAAP8=");
     expectError(write(QStringLiteral("top-down.bmp"), topDown), 4'000'000, tooLarge);
     EXPECT_EQ(picture::load(write(QStringLiteral("top-down.bmp"), topDown)).size(), QSize(8, 524282));
 }
@@ -150,7 +151,8 @@ TEST_F(PictureTest, OtherFormatsGoThroughQt)
     }
     // Qt writes no GIF: a 1 × 1 red one by hand.
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
-                         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 35);
+                         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                         35);
     const QImage g = picture::load(write(QStringLiteral("dot.gif"), gif));
     ASSERT_EQ(g.size(), QSize(1, 1));
     EXPECT_EQ(qRed(g.pixel(0, 0)), 255);
@@ -161,7 +163,8 @@ TEST_F(PictureTest, OtherFormatsGoThroughQt)
     const QString notOffered = QStringLiteral("対応していない画像の形式です");
     expectError(write(QStringLiteral("pixmap.png"), QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7f')),
                 picture::MaxPixels, notOffered);
-    expectError(write(QStringLiteral("pixmap.bmp"), QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n")),
+    expectError(write(QStringLiteral("pixmap.bmp"),
+                      QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n")),
                 picture::MaxPixels, notOffered);
     // What Qt takes for a JPEG goes to our decoder, with its strictness:
     // a stray byte after the start marker is corrupt data there.

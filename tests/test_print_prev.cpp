@@ -1,12 +1,12 @@
 // The preview document: page frame, anchors, fonts, clipping, replay to PDF
 // and PNG, and that what is measured is what gets drawn.
 #include "print/Picture.h"
-#include "support/TestEnv.h"
 #include "print/TplPrev.h"
+#include "support/TestEnv.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QCursor>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -83,19 +83,22 @@ TEST(PageFrameTest, FromDeviceValues)
         PageFrame want;
     };
     const Case cases[] = {
-        {"A4 600 dpi, 100-dot margins", {600, 600, 4960, 7016, 4760, 6816, 100, 6916, 100, 4860},
+        {"A4 600 dpi, 100-dot margins",
+         {600, 600, 4960, 7016, 4760, 6816, 100, 6916, 100, 4860},
          {2099, 2970, 2015, 2885, 42, 42, 42, 2057}},
-        {"printable larger than paper, negative offsets", {600, 600, 600, 600, 700, 700, -10, 690, -10, 690},
+        {"printable larger than paper, negative offsets",
+         {600, 600, 600, 600, 700, 700, -10, 690, -10, 690},
          {254, 254, 254, 254, 0, 0, 0, 254}},
-        {"different resolutions across and down", {300, 600, 3000, 6000, 3000, 6000, 0, 6000, 0, 3000},
+        {"different resolutions across and down",
+         {300, 600, 3000, 6000, 3000, 6000, 0, 6000, 0, 3000},
          {2540, 2540, 2540, 2540, 0, 0, 0, 2540}},
         {"no printer", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         const PageFrame f = computePageFrame(c.dv);
         const int got[] = {f.PaperW, f.PaperH, f.PrintW, f.PrintH, f.MarginB, f.OffX, f.OffY, f.PrintR};
-        const int want[] = {c.want.PaperW, c.want.PaperH, c.want.PrintW, c.want.PrintH,
-                            c.want.MarginB, c.want.OffX, c.want.OffY, c.want.PrintR};
+        const int want[] = {c.want.PaperW,  c.want.PaperH, c.want.PrintW, c.want.PrintH,
+                            c.want.MarginB, c.want.OffX,   c.want.OffY,   c.want.PrintR};
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(got[i], want[i]) << c.what << " value " << i;
     }
@@ -175,7 +178,7 @@ TEST_F(PrintPrevTest, TextAnchorsPlaceTheCellBox)
     {
         void (TplPrev::*fn)(int, int, const QString &);
         const char *name;
-        double left;   // NaN: check the right end instead
+        double left; // NaN: check the right end instead
         double right;
         double top;
     };
@@ -278,7 +281,10 @@ TEST_F(PrintPrevTest, DrawingIsCutToThePrintableArea)
 TEST_F(PrintPrevTest, CircleRadiusRoundsHalfAwayFromZero)
 {
     begin();
-    const struct { int d, r; } cases[] = {{10, 5}, {11, 6}, {1, 1}, {0, 0}, {-11, 6}, {-10, 5}};
+    const struct
+    {
+        int d, r;
+    } cases[] = {{10, 5}, {11, 6}, {1, 1}, {0, 0}, {-11, 6}, {-10, 5}};
     for (const auto &c : cases) {
         doc.DrawCircle(1000, 800, c.d);
         const PrevOp &op = doc.page(0).last();
@@ -387,7 +393,7 @@ TEST_F(PrintPrevTest, MeasuredTextIsWhereItIsDrawnAtEveryResolution)
     doc.EndDoc();
     for (int dpi : {300, 600}) {
         const QImage img = doc.renderImage(0, dpi);
-        const double px = dpi / 254.0; // pixels per page unit
+        const double px = dpi / 254.0;     // pixels per page unit
         const double tol = 1.0 * px + 1.5; // 0.1 mm plus antialiasing
         for (int i = 0; i < 2; ++i) {
             const PrevOp &op = doc.page(0).at(i);
@@ -412,9 +418,8 @@ TEST_F(PrintPrevTest, TextsMeasuredAgainInOtherFontsKeepTheirOwnMeasures)
         int style;
     };
     const Font fonts[] = {
-        {"ＭＳ Ｐ明朝", -100, 0},    {"IPAPMincho", -100, 0}, {"IPAPMincho", -100, fsBold},
-        {"IPAPMincho", -100, fsItalic}, {"IPAPMincho", 150, 0}, {"IPAGothic", -100, 0},
-        {"IPAGothic", -100, fsBold},
+        {"ＭＳ Ｐ明朝", -100, 0}, {"IPAPMincho", -100, 0}, {"IPAPMincho", -100, fsBold}, {"IPAPMincho", -100, fsItalic},
+        {"IPAPMincho", 150, 0},   {"IPAGothic", -100, 0},  {"IPAGothic", -100, fsBold},
     };
     const QStringList texts = {QStringLiteral("𠮷田 様"), QStringLiteral("Wave\tfj "), QStringLiteral("様")};
     auto draw = [](TplPrev &d, const Font &f, const QString &t, bool measureFirst) {
@@ -438,7 +443,7 @@ TEST_F(PrintPrevTest, TextsMeasuredAgainInOtherFontsKeepTheirOwnMeasures)
                 fresh.BeginDoc();
                 const PrevOp want = draw(fresh, f, t, false);
                 const std::string what = std::string(f.face) + " " + std::to_string(f.height) + " style "
-                    + std::to_string(f.style) + " \"" + t.toStdString() + "\"";
+                                         + std::to_string(f.style) + " \"" + t.toStdString() + "\"";
                 EXPECT_EQ(seen.emSize, want.emSize) << what;
                 EXPECT_EQ(seen.originX, want.originX) << what;
                 EXPECT_EQ(seen.baseline, want.baseline) << what;
@@ -521,9 +526,13 @@ TEST_F(PrintPrevTest, EachWindowsFaceMeasuresInItsOwnStandIn)
         doc.SetFontName(face);
         return doc.TextWidth(sample);
     };
-    const struct {
+    const struct
+    {
         const char *windowsFace, *standIn;
-    } faces[] = {{"ＭＳ Ｐ明朝", "IPAPMincho"}, {"ＭＳ 明朝", "IPAMincho"}, {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"ＭＳ ゴシック", "IPAGothic"}};
+    } faces[] = {{"ＭＳ Ｐ明朝", "IPAPMincho"},
+                 {"ＭＳ 明朝", "IPAMincho"},
+                 {"ＭＳ Ｐゴシック", "IPAPGothic"},
+                 {"ＭＳ ゴシック", "IPAGothic"}};
     QSet<int> widths;
     for (const auto &f : faces) {
         SCOPED_TRACE(f.windowsFace);
@@ -568,7 +577,10 @@ TEST_F(PrintPrevTest, ShowPreviewHandsTheDocumentToThePrompter)
     doc.EndDoc();
     TplPrev *seen = nullptr;
     TplSetPrinter *seenPrinter = nullptr;
-    scripted().onPreview = [&](TplPrev &d, TplSetPrinter *p, const QString &) { seen = &d; seenPrinter = p; };
+    scripted().onPreview = [&](TplPrev &d, TplSetPrinter *p, const QString &) {
+        seen = &d;
+        seenPrinter = p;
+    };
     doc.ShowPreview();
     EXPECT_EQ(seen, &doc);
     EXPECT_EQ(seenPrinter, &printer);

@@ -1,8 +1,8 @@
 // Printer settings: device values, the settings file, the setup dialog seam.
-#include "store/Records.h"
-#include "support/TestEnv.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
+#include "store/Records.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,10 +44,13 @@ protected:
 
 TEST(PaperSizeTest, MillimetresFromDots)
 {
-    const struct { int dots, dpi, mm; } cases[] = {
-        {7016, 600, 297}, {4960, 600, 210}, {9921, 1200, 210}, {14031, 1200, 297},
-        {59, 600, 2},  // 2.497 + 0.5 truncates to 2
-        {60, 600, 3},  // 2.54 + 0.5 = 3.04
+    const struct
+    {
+        int dots, dpi, mm;
+    } cases[] = {
+        {7016, 600, 297},   {4960, 600, 210}, {9921, 1200, 210},
+        {14031, 1200, 297}, {59, 600, 2}, // 2.497 + 0.5 truncates to 2
+        {60, 600, 3},                     // 2.54 + 0.5 = 3.04
         {100, 0, 0},
     };
     for (const auto &c : cases)
@@ -134,7 +137,11 @@ TEST_F(PrintSettingsTest, MissingDamagedOrForeignFileChangesNothing)
 {
     const QByteArray good = "KivoraPrinterSettings 1\nprinter=" + TplSetPrinter::PdfPrinterName.toUtf8()
                             + "\npaper=A4\norientation=portrait\n";
-    const struct { const char *what; QByteArray bytes; } cases[] = {
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
         {"empty", QByteArray()},
         {"foreign binary", QByteArray("\x50\x4b\x03\x04\x00\x00\xff\xfe garbage", 16)},
         {"other magic", "OtherProgram 1\npaper=A4\norientation=portrait\n"},

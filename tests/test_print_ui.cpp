@@ -1,10 +1,10 @@
 // The printer setup dialog and the preview window, driven without blocking.
+#include "print/TplPrev.h"
 #include "print/ui/PrintDialogs.h"
 #include "print/ui/PrinterSetupDialog.h"
+#include "print/ui/TplPrevForm.h"
 #include "support/Controls.h"
 #include "support/TestEnv.h"
-#include "print/TplPrev.h"
-#include "print/ui/TplPrevForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,9 +25,9 @@ struct PrinterUi
     explicit PrinterUi(const PrinterSetupDialog &d)
         : cmbPrinter(control<QComboBox>(&d, "cmbPrinter")), cmbPaper(control<QComboBox>(&d, "cmbPaper")),
           rdoPortrait(control<QRadioButton>(&d, "rdoPortrait")),
-          rdoLandscape(control<QRadioButton>(&d, "rdoLandscape")), bbtnOK(control<QPushButton>(&d, "bbtnOK")), bbtnCancel(control<QPushButton>(&d, "bbtnCancel"))
-    {
-    }
+          rdoLandscape(control<QRadioButton>(&d, "rdoLandscape")), bbtnOK(control<QPushButton>(&d, "bbtnOK")),
+          bbtnCancel(control<QPushButton>(&d, "bbtnCancel"))
+    {}
     QComboBox *cmbPrinter, *cmbPaper;
     QRadioButton *rdoPortrait, *rdoLandscape;
     QPushButton *bbtnOK, *bbtnCancel;

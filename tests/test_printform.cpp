@@ -1,9 +1,9 @@
-#include "widgets/ByteLimit.h"
+#include "forms/FrmPrintU.h"
 #include "support/Controls.h"
 #include "support/Fixture.h"
-#include "forms/FrmPrintU.h"
-#include "widgets/TNumberEdit.h"
 #include "support/TestEnv.h"
+#include "widgets/ByteLimit.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,8 +68,14 @@ protected:
                 r.prnFont = QStringLiteral("ＭＳ 明朝");
                 r.print.endStr = QStringLiteral("本日はありがとうございました");
             })
-            .guest({.tblRow = 1, .tblCol = 1, .tblRl = 0, .sortNo = 1, .kata1 = QStringLiteral("友人"),
-                    .kata2 = QStringLiteral(" "), .name = QStringLiteral("鈴木一郎"), .keisho = QStringLiteral("様")})
+            .guest({.tblRow = 1,
+                    .tblCol = 1,
+                    .tblRl = 0,
+                    .sortNo = 1,
+                    .kata1 = QStringLiteral("友人"),
+                    .kata2 = QStringLiteral(" "),
+                    .name = QStringLiteral("鈴木一郎"),
+                    .keisho = QStringLiteral("様")})
             .position(1, 1, 3)
             .position(1, 2, 13);
     }
@@ -113,7 +119,8 @@ TEST_F(PrintFormTest, LoadsTheReceptionIntoEveryControl)
 
     EXPECT_EQ(control<QLabel>(form.get(), "lblSinroSei")->text(), QStringLiteral("山田"));
     EXPECT_EQ(control<QLabel>(form.get(), "lblSinpuSei")->text(), QStringLiteral("佐藤"));
-    EXPECT_EQ(control<QLabel>(form.get(), "lblEnTitle")->text(), QStringLiteral("  御結婚披露宴")); // only trailing blanks go
+    EXPECT_EQ(control<QLabel>(form.get(), "lblEnTitle")->text(),
+              QStringLiteral("  御結婚披露宴")); // only trailing blanks go
     EXPECT_EQ(control<QLineEdit>(form.get(), "edtEndStr")->text(), QStringLiteral("末尾"));
     EXPECT_EQ(control<QLineEdit>(form.get(), "edtSikijo1")->text(), QString()); // stored " " shows empty
     EXPECT_EQ(control<QLineEdit>(form.get(), "edtSikijo2")->text(), QStringLiteral("ホテル"));
@@ -122,20 +129,16 @@ TEST_F(PrintFormTest, LoadsTheReceptionIntoEveryControl)
     EXPECT_EQ(control<TPrintRadioGroup>(form.get(), "rdgPict")->itemIndex(), 1);
     EXPECT_TRUE(control<QCheckBox>(form.get(), "chkKei")->isChecked());
 
-    const struct {
+    const struct
+    {
         QSlider *trk;
         int expected;
     } sliders[] = {
-        {control<QSlider>(form.get(), "trkEn"), -3},
-        {control<QSlider>(form.get(), "trkHina"), 4},
-        {control<QSlider>(form.get(), "trkSeki"), -10},
-        {control<QSlider>(form.get(), "trkKata"), 10},
-        {control<QSlider>(form.get(), "trkLNm"), -50},
-        {control<QSlider>(form.get(), "trkRNm"), 17},
-        {control<QSlider>(form.get(), "trkTbl"), 50},
-        {control<QSlider>(form.get(), "trkTblS"), 2},
-        {control<QSlider>(form.get(), "trkTblN"), -24},
-        {control<QSlider>(form.get(), "trkSiki"), 9},
+        {control<QSlider>(form.get(), "trkEn"), -3},    {control<QSlider>(form.get(), "trkHina"), 4},
+        {control<QSlider>(form.get(), "trkSeki"), -10}, {control<QSlider>(form.get(), "trkKata"), 10},
+        {control<QSlider>(form.get(), "trkLNm"), -50},  {control<QSlider>(form.get(), "trkRNm"), 17},
+        {control<QSlider>(form.get(), "trkTbl"), 50},   {control<QSlider>(form.get(), "trkTblS"), 2},
+        {control<QSlider>(form.get(), "trkTblN"), -24}, {control<QSlider>(form.get(), "trkSiki"), 9},
     };
     for (const auto &s : sliders)
         EXPECT_EQ(s.trk->value(), s.expected) << s.trk->objectName().toStdString();
@@ -155,17 +158,25 @@ TEST_F(PrintFormTest, LoadsTheReceptionIntoEveryControl)
 
 TEST_F(PrintFormTest, TrackBarsClampStoredValues)
 {
-    const struct {
+    const struct
+    {
         const char *column;
         int stored;
         const char *slider;
         int expected;
     } cases[] = {
-        {"TBLSZ", 0, "trkTblS", 2},    {"TBLSZ", 25, "trkTblS", 20}, {"ENSZ", 99, "trkEn", 10},
-        {"HINASZ", -11, "trkHina", -10}, {"LPOS", -80, "trkLNm", -50}, {"RPOS", 51, "trkRNm", 50},
-        {"TBLFSZ", 30, "trkTblN", 24},  {"SIKISZ", -25, "trkSiki", -24},
+        {"TBLSZ", 0, "trkTblS", 2},
+        {"TBLSZ", 25, "trkTblS", 20},
+        {"ENSZ", 99, "trkEn", 10},
+        {"HINASZ", -11, "trkHina", -10},
+        {"LPOS", -80, "trkLNm", -50},
+        {"RPOS", 51, "trkRNm", 50},
+        {"TBLFSZ", 30, "trkTblN", 24},
+        {"SIKISZ", -25, "trkSiki", -24},
         // The radio groups read an odd value as the chart does; never "none".
-        {"OPT1", 2, "rdgLayout", 1},   {"OPT1", -1, "rdgLayout", 0}, {"OPT2", 7, "rdgPict", 1},
+        {"OPT1", 2, "rdgLayout", 1},
+        {"OPT1", -1, "rdgLayout", 0},
+        {"OPT2", 7, "rdgPict", 1},
         {"OPT2", -3, "rdgPict", 0},
     };
     addReception(3);
@@ -203,7 +214,9 @@ TEST_F(PrintFormTest, AnsweringNoWritesNothingAndDrawsNothing)
     control<QLineEdit>(form.get(), "edtSikijo1")->setText(QStringLiteral("式場"));
     control<QSlider>(form.get(), "trkTblS")->setValue(15);
     bool previewed = false;
-    scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { previewed = true; };
+    scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) {
+        previewed = true;
+    };
     scripted().answers = {false};
     clickPrint();
     EXPECT_EQ(scripted().all(), QStringList{asked("question", kPrintQuestion)});
@@ -244,17 +257,31 @@ TEST_F(PrintFormTest, YesStoresTheOptionsAndShowsThePreview)
     clickPrint();
 
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{kPrintQuestion});
-    EXPECT_TRUE(scripted().texts(QStringLiteral("error")).isEmpty()) << scripted().all().join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(scripted().texts(QStringLiteral("error")).isEmpty())
+        << scripted().all().join(QLatin1Char('/')).toStdString();
     EXPECT_TRUE(scripted().texts(QStringLiteral("warning")).isEmpty());
 
-    const struct {
+    const struct
+    {
         const char *column;
         QVariant expected;
     } stored[] = {
-        {"OPT1", 1},     {"OPT2", 1},     {"ENDSTR", QStringLiteral("It's a \"day\"; DROP TABLE D_HED")},
-        {"SIKIJO1", QStringLiteral("ホテル'オークラ")}, {"SIKIJO2", QStringLiteral(" ")},
-        {"ENSZ", 1},     {"HINASZ", 2},   {"SEKISZ", 3},   {"KATASZ", 4},   {"LPOS", 5},    {"RPOS", 6},
-        {"ALLTPOS", 7},  {"TBLSZ", 8},    {"TBLFSZ", 9},   {"KEISZ", 1},    {"SIKISZ", -11},
+        {"OPT1", 1},
+        {"OPT2", 1},
+        {"ENDSTR", QStringLiteral("It's a \"day\"; DROP TABLE D_HED")},
+        {"SIKIJO1", QStringLiteral("ホテル'オークラ")},
+        {"SIKIJO2", QStringLiteral(" ")},
+        {"ENSZ", 1},
+        {"HINASZ", 2},
+        {"SEKISZ", 3},
+        {"KATASZ", 4},
+        {"LPOS", 5},
+        {"RPOS", 6},
+        {"ALLTPOS", 7},
+        {"TBLSZ", 8},
+        {"TBLFSZ", 9},
+        {"KEISZ", 1},
+        {"SIKISZ", -11},
     };
     for (const auto &s : stored)
         EXPECT_EQ(col(9, QLatin1String(s.column)).toString(), s.expected.toString()) << s.column;
@@ -317,7 +344,9 @@ TEST_F(PrintFormTest, WithoutPrinterValuesTheFormLoadsAndTheRunStopsWithAWarning
     EXPECT_EQ(control<QLabel>(form.get(), "lblSinroSei")->text(), QStringLiteral("山田"));
 
     bool previewed = false;
-    scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { previewed = true; };
+    scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) {
+        previewed = true;
+    };
     scripted().answers = {true};
     control<QSlider>(form.get(), "trkKata")->setValue(-4);
     clickPrint();
@@ -343,7 +372,9 @@ TEST_F(PrintFormTest, VanishedReceptionWarnsAndAsksToClose)
         setReception(8);
         exec(QStringLiteral("DELETE FROM D_HED WHERE KANRINO = 8"));
         bool previewed = false;
-        scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { previewed = true; };
+        scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) {
+            previewed = true;
+        };
         scripted().answers = {true, closeAnswer};
         clickPrint();
 
@@ -390,7 +421,9 @@ TEST_F(PrintFormTest, EnterMovesOnFromRadioButtonsAndCheckBoxesWithoutChangingTh
     addReception(1);
     setReception(1);
     ASSERT_EQ(QApplication::focusWidget(), control<TPrintRadioGroup>(form.get(), "rdgLayout")->focusTarget());
-    const auto pressEnter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto pressEnter = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
 
     pressEnter();
     EXPECT_EQ(QApplication::focusWidget(), control<QCheckBox>(form.get(), "cbSSprint"));
@@ -425,7 +458,8 @@ TEST_F(PrintFormTest, CloseQuestionIsThePlainOneInBothStates)
     scripted().answers = {true};
     QTest::mouseClick(control<QPushButton>(form.get(), "bbtnEnd"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(scripted().texts(QStringLiteral("question")), (QStringList{kCloseQuestion, kCloseQuestion, kCloseQuestion}));
+    EXPECT_EQ(scripted().texts(QStringLiteral("question")),
+              (QStringList{kCloseQuestion, kCloseQuestion, kCloseQuestion}));
     EXPECT_EQ(scripted().all().size(), 3);
 }
 
@@ -438,13 +472,14 @@ TEST_F(PrintFormTest, CaptionsAndControls)
     EXPECT_EQ(control<QPushButton>(form.get(), "bbtnEnd")->objectName(), QStringLiteral("bbtnEnd"));
     EXPECT_EQ(control<QTabWidget>(form.get(), "PageControl1")->tabText(0), QStringLiteral("背景・揃え"));
     EXPECT_EQ(control<QTabWidget>(form.get(), "PageControl1")->tabText(1), QStringLiteral("位置・フォントサイズ調整"));
-    const struct {
+    const struct
+    {
         const char *name;
         int min, max, value;
     } ranges[] = {
-        {"trkEn", -10, 10, 0},   {"trkHina", -10, 10, 0}, {"trkSeki", -10, 10, 0}, {"trkKata", -10, 10, 0},
-        {"trkTblS", 2, 20, 2},   {"trkTblN", -24, 24, 0}, {"trkSiki", -24, 24, 0}, {"trkLNm", -50, 50, 0},
-        {"trkRNm", -50, 50, 0},  {"trkTbl", -50, 50, 0},
+        {"trkEn", -10, 10, 0},  {"trkHina", -10, 10, 0}, {"trkSeki", -10, 10, 0}, {"trkKata", -10, 10, 0},
+        {"trkTblS", 2, 20, 2},  {"trkTblN", -24, 24, 0}, {"trkSiki", -24, 24, 0}, {"trkLNm", -50, 50, 0},
+        {"trkRNm", -50, 50, 0}, {"trkTbl", -50, 50, 0},
     };
     for (const auto &r : ranges) {
         auto *s = form->findChild<QSlider *>(QLatin1String(r.name));
@@ -454,7 +489,8 @@ TEST_F(PrintFormTest, CaptionsAndControls)
         EXPECT_EQ(s->value(), r.value) << r.name;
     }
     // Byte limits of the four edits (a full-width character counts 2).
-    const struct {
+    const struct
+    {
         QLineEdit *edit;
         int bytes;
     } limits[] = {

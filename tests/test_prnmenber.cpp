@@ -1,8 +1,8 @@
+#include "forms/FrmPrnMenberU.h"
 #include "support/Controls.h"
 #include "support/Fixture.h"
-#include "forms/FrmPrnMenberU.h"
-#include "widgets/TNumberEdit.h"
 #include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -70,8 +70,15 @@ protected:
     static rec::Attendee attendee(int no, int row, int col, int rl, int sort, const QString &name,
                                   const QString &kata1 = QStringLiteral(" "))
     {
-        return {.kjnNo = no, .tblRow = row, .tblCol = col, .tblRl = rl, .sortNo = sort,
-                .kata1 = kata1, .kata2 = QStringLiteral("二行目"), .name = name, .keisho = QStringLiteral("様")};
+        return {.kjnNo = no,
+                .tblRow = row,
+                .tblCol = col,
+                .tblRl = rl,
+                .sortNo = sort,
+                .kata1 = kata1,
+                .kata2 = QStringLiteral("二行目"),
+                .name = name,
+                .keisho = QStringLiteral("様")};
     }
 
     void addAttendee(int no, int row, int col, int rl, int sort, const QString &name)
@@ -123,12 +130,13 @@ TEST_F(PrnMenberTest, ListsUnseatedFirstThenBySeatWithoutHonorifics)
     scripted().answers = {true};
     QTest::mouseClick(control<QPushButton>(form.get(), "bbtnExecute"), Qt::LeftButton);
 
-    EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{QStringLiteral("印刷します。\r\nよろしいですか？")});
+    EXPECT_EQ(scripted().texts(QStringLiteral("question")),
+              QStringList{QStringLiteral("印刷します。\r\nよろしいですか？")});
     EXPECT_EQ(caption, QStringLiteral("出席者一覧表"));
     ASSERT_EQ(pages, 1);
-    EXPECT_EQ(headerTexts(page), (QStringList{QStringLiteral("[12] 田中家・高橋家"), QStringLiteral("テーブル"), QStringLiteral("段"),
-                                              QStringLiteral("列"), QStringLiteral("名　前"), QStringLiteral("肩書き1"),
-                                              QStringLiteral("肩書き2")}));
+    EXPECT_EQ(headerTexts(page), (QStringList{QStringLiteral("[12] 田中家・高橋家"), QStringLiteral("テーブル"),
+                                              QStringLiteral("段"), QStringLiteral("列"), QStringLiteral("名　前"),
+                                              QStringLiteral("肩書き1"), QStringLiteral("肩書き2")}));
     const QList<Line> lines = linesOf(page);
     ASSERT_EQ(lines.size(), 6);
     // The two unseated rows come first, in the database's order.
@@ -137,13 +145,15 @@ TEST_F(PrnMenberTest, ListsUnseatedFirstThenBySeatWithoutHonorifics)
     EXPECT_EQ(unseatedNames, (QStringList{QStringLiteral("650=取込"), QStringLiteral("650=未着席")}));
     EXPECT_EQ(lines[0].cells.value(0), QStringLiteral("150=未割"));
     EXPECT_EQ(lines[0].cells.size(), 4); // no tier, column or side
-    EXPECT_EQ(lines[2].cells, (QStringList{QStringLiteral("150=松"), QStringLiteral("350=1"), QStringLiteral("450=1"), QStringLiteral("550=左"),
-                                           QStringLiteral("650=左の一番"), QStringLiteral("1150= "), QStringLiteral("1550=二行目")}));
+    EXPECT_EQ(lines[2].cells, (QStringList{QStringLiteral("150=松"), QStringLiteral("350=1"), QStringLiteral("450=1"),
+                                           QStringLiteral("550=左"), QStringLiteral("650=左の一番"),
+                                           QStringLiteral("1150= "), QStringLiteral("1550=二行目")}));
     EXPECT_EQ(lines[3].cells.value(4), QStringLiteral("650=左の二番"));
     EXPECT_EQ(lines[3].cells.value(5), QStringLiteral("1150=上司"));
     EXPECT_EQ(lines[4].cells.value(3), QStringLiteral("550=右"));
-    EXPECT_EQ(lines[5].cells.mid(0, 5), (QStringList{QStringLiteral("150="), QStringLiteral("350=2"), QStringLiteral("450=1"),
-                                                    QStringLiteral("550=左"), QStringLiteral("650=名無し卓")}));
+    EXPECT_EQ(lines[5].cells.mid(0, 5),
+              (QStringList{QStringLiteral("150="), QStringLiteral("350=2"), QStringLiteral("450=1"),
+                           QStringLiteral("550=左"), QStringLiteral("650=名無し卓")}));
     EXPECT_EQ(lines[0].top, 255);
     EXPECT_EQ(lines[5].top, 255 + 5 * 45);
     for (const PrevOp &op : page)
@@ -201,7 +211,9 @@ TEST_F(PrnMenberTest, NoToThePrintQuestionShowsNothing)
     addAttendee(1, 0, 0, 0, 0, QStringLiteral("一人"));
     set(12);
     bool previewed = false;
-    scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) { previewed = true; };
+    scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) {
+        previewed = true;
+    };
     scripted().answers = {false};
     QTest::mouseClick(control<QPushButton>(form.get(), "bbtnExecute"), Qt::LeftButton);
     EXPECT_FALSE(previewed);
@@ -216,8 +228,9 @@ TEST_F(PrnMenberTest, CloseQuestionDependsOnTheState)
     set(12);
     scripted().answers = {false};
     QTest::mouseClick(control<QPushButton>(form.get(), "bbtnEnd"), Qt::LeftButton);
-    EXPECT_EQ(scripted().texts(QStringLiteral("question")),
-              (QStringList{QStringLiteral("終了しますか？"), QStringLiteral("印刷されていません。\r\n終了しますか？")}));
+    EXPECT_EQ(
+        scripted().texts(QStringLiteral("question")),
+        (QStringList{QStringLiteral("終了しますか？"), QStringLiteral("印刷されていません。\r\n終了しますか？")}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("出席者一覧表"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("出席者一覧"));

@@ -124,11 +124,12 @@ TEST(SeatRules, UnassignedListReturnsToSeatListOrderAfterASwitch)
 
 TEST(SeatRules, MovesWithinASide)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QList<int> sorts; // SORTNO of attendees 1, 2, 3 on the left side
         int position, delta, result;
-        QString order;    // left side afterwards
+        QString order; // left side afterwards
         QList<int> sortsAfter;
     } cases[] = {
         {"up on the first row", {1, 2, 3}, 0, -1, -1, "M[] L[1,2,3] R[]", {1, 2, 3}},
@@ -141,7 +142,8 @@ TEST(SeatRules, MovesWithinASide)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        seat::Board b = seat::makeBoard({at(1, 1, 1, 0, c.sorts[0]), at(2, 1, 1, 0, c.sorts[1]), at(3, 1, 1, 0, c.sorts[2])});
+        seat::Board b =
+            seat::makeBoard({at(1, 1, 1, 0, c.sorts[0]), at(2, 1, 1, 0, c.sorts[1]), at(3, 1, 1, 0, c.sorts[2])});
         seat::showSlot(b, 1, 1);
         EXPECT_EQ(seat::moveInSide(b, seat::Left, c.position, c.delta), c.result);
         EXPECT_EQ(lists(b), c.order);
@@ -158,18 +160,19 @@ TEST(SeatRules, MovesWithinASide)
 
 TEST(SeatRules, TableIndexOnATierChange)
 {
-    struct Case {
+    struct Case
+    {
         int remembered, tables, expected;
     } cases[] = {
-        {4, 3, 2}, // table 5 of 5, to a tier of 3: table 3
-        {1, 4, 1}, // table 2, to a tier of 4: kept
-        {2, 3, 2}, // the last table, to a tier of as many: kept
-        {0, 1, 0},
-        {-1, 3, 0}, // nothing selected: the first table
-        {2, 0, -1}, // a tier without tables
+        {4, 3, 2},              // table 5 of 5, to a tier of 3: table 3
+        {1, 4, 1},              // table 2, to a tier of 4: kept
+        {2, 3, 2},              // the last table, to a tier of as many: kept
+        {0, 1, 0},  {-1, 3, 0}, // nothing selected: the first table
+        {2, 0, -1},             // a tier without tables
     };
     for (const Case &c : cases)
-        EXPECT_EQ(seat::tableIndexAfterTierChange(c.remembered, c.tables), c.expected) << c.remembered << "/" << c.tables;
+        EXPECT_EQ(seat::tableIndexAfterTierChange(c.remembered, c.tables), c.expected)
+            << c.remembered << "/" << c.tables;
     EXPECT_EQ(seat::tierItems(3), QStringList({"1 段", "2 段", "3 段"}));
     EXPECT_EQ(seat::tableItems(2), QStringList({"1 列", "2 列"}));
     EXPECT_TRUE(seat::tableItems(0).isEmpty());
@@ -194,8 +197,8 @@ TEST(SeatRules, WhatTheUpdateStores)
     EXPECT_EQ(odd.tiers, 5);
     EXPECT_EQ(odd.tables, (std::array<int, 5>{5, 0, 2, 0, 1}));
 
-    seat::NameGrid names = seat::nameGrid({{1, 1, "松"}, {1, 3, "  竹 "}, {2, 1, "   "}, {2, 2, "外"},
-                                           {3, 1, "段外"}, {6, 1, "枠外"}, {1, 0, "枠外"}});
+    seat::NameGrid names = seat::nameGrid(
+        {{1, 1, "松"}, {1, 3, "  竹 "}, {2, 1, "   "}, {2, 2, "外"}, {3, 1, "段外"}, {6, 1, "枠外"}, {1, 0, "枠外"}});
     EXPECT_EQ(names[0][0], QStringLiteral("松"));
     EXPECT_EQ(names[0][2], QStringLiteral("  竹 "));
     EXPECT_EQ(names[2][0], QStringLiteral("段外"));
@@ -209,16 +212,18 @@ TEST(SeatRules, WhatTheUpdateStores)
     seat::Board b = seat::makeBoard({at(5, 3, 1, 1, 2), at(2, 0, 0, 0, 0), at(9, 1, 1, 0, 1)});
     QStringList seatsOut;
     for (const rec::Seat &s : seat::seatsToStore(b.seats))
-        seatsOut << QStringLiteral("%1:%2/%3/%4/%5").arg(s.kjnNo).arg(s.tblRow).arg(s.tblCol).arg(s.tblRl).arg(s.sortNo);
+        seatsOut
+            << QStringLiteral("%1:%2/%3/%4/%5").arg(s.kjnNo).arg(s.tblRow).arg(s.tblCol).arg(s.tblRl).arg(s.sortNo);
     EXPECT_EQ(seatsOut, QStringList({"5:3/1/1/2", "2:0/0/0/0", "9:1/1/0/1"}));
 }
 
 TEST(SeatRules, LoadedTextsAreCutToThirtyBytes)
 {
-    struct Case {
+    struct Case
+    {
         QString stored, shown;
     } cases[] = {
-        {QString(16, QChar(0x3042)), QString(15, QChar(0x3042))},                                 // 32 bytes
+        {QString(16, QChar(0x3042)), QString(15, QChar(0x3042))}, // 32 bytes
         {QStringLiteral("a") + QString(15, QChar(0x5C71)), QStringLiteral("a") + QString(14, QChar(0x5C71))},
         {QString(30, QLatin1Char('x')) + QStringLiteral("y"), QString(30, QLatin1Char('x'))},
         {QString(QStringLiteral("𠮷")).repeated(16), QString(QStringLiteral("𠮷")).repeated(15)}, // never half a pair
@@ -241,8 +246,13 @@ TEST(SeatRules, LoadedTextsAreCutToThirtyBytes)
 
     // Load order: tier, table, side, SORTNO; ties keep the attendee numbers' order.
     QList<rec::Attendee> loaded;
-    for (const auto &[kjn, row, col, rl, sort] : std::initializer_list<std::array<int, 5>>{
-             {1, 2, 1, 0, 1}, {2, 0, 0, 0, 0}, {3, 1, 2, 1, 1}, {4, 1, 2, 0, 2}, {5, 0, 0, 0, 0}, {6, 1, 2, 0, 2}, {7, 1, 2, 0, 1}}) {
+    for (const auto &[kjn, row, col, rl, sort] : std::initializer_list<std::array<int, 5>>{{1, 2, 1, 0, 1},
+                                                                                           {2, 0, 0, 0, 0},
+                                                                                           {3, 1, 2, 1, 1},
+                                                                                           {4, 1, 2, 0, 2},
+                                                                                           {5, 0, 0, 0, 0},
+                                                                                           {6, 1, 2, 0, 2},
+                                                                                           {7, 1, 2, 0, 1}}) {
         rec::Attendee a;
         a.kjnNo = kjn;
         a.tblRow = row;

@@ -1,7 +1,7 @@
-#include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "forms/FrmSetMenberU.h"
 #include "support/Controls.h"
+#include "support/Fixture.h"
 #include "support/TestEnv.h"
 #include "widgets/TNumberEdit.h"
 
@@ -31,8 +31,7 @@ struct Ui
           bbtnUpd(control<QPushButton>(&f, "bbtnUpd")), bbtnDel(control<QPushButton>(&f, "bbtnDel")),
           bbtnUp(control<QPushButton>(&f, "bbtnUp")), bbtnDown(control<QPushButton>(&f, "bbtnDown")),
           lstvMenber(control<QTreeWidget>(&f, "lstvMenber")), Delete1(control<QAction>(&f, "Delete1"))
-    {
-    }
+    {}
     TNumberEdit *nedtKanriNo;
     QPushButton *bbtnSet, *bbtnExecute;
     QLineEdit *edtKata1, *edtKata2, *edtName;
@@ -120,14 +119,29 @@ protected:
     {
         ReceptionBuilder(1)
             .tableName(1, 1, QStringLiteral("松  "))
-            .guest({.kjnNo = 3, .tblRow = 1, .tblCol = 1, .tblRl = 0, .sortNo = 2,
-                    .kata1 = QStringLiteral("部長  "), .kata2 = QStringLiteral(" "), .name = QStringLiteral("青木"),
+            .guest({.kjnNo = 3,
+                    .tblRow = 1,
+                    .tblCol = 1,
+                    .tblRl = 0,
+                    .sortNo = 2,
+                    .kata1 = QStringLiteral("部長  "),
+                    .kata2 = QStringLiteral(" "),
+                    .name = QStringLiteral("青木"),
                     .keisho = QStringLiteral("くん")})
-            .guest({.kjnNo = 7, .tblRow = 1, .tblCol = 2, .tblRl = 1, .sortNo = 5,
-                    .kata1 = QStringLiteral("友人"), .kata2 = QString(), .name = QStringLiteral("井上"),
+            .guest({.kjnNo = 7,
+                    .tblRow = 1,
+                    .tblCol = 2,
+                    .tblRl = 1,
+                    .sortNo = 5,
+                    .kata1 = QStringLiteral("友人"),
+                    .kata2 = QString(),
+                    .name = QStringLiteral("井上"),
                     .keisho = QStringLiteral("様 ")})
-            .guest({.kjnNo = 10, .kata1 = QStringLiteral(" "), .kata2 = QStringLiteral(" "),
-                    .name = QStringLiteral("上田"), .keisho = QStringLiteral("様")})
+            .guest({.kjnNo = 10,
+                    .kata1 = QStringLiteral(" "),
+                    .kata2 = QStringLiteral(" "),
+                    .name = QStringLiteral("上田"),
+                    .keisho = QStringLiteral("様")})
             .write(false);
         ReceptionBuilder(2).guest(QStringLiteral("他家")).write(false);
     }
@@ -138,7 +152,8 @@ protected:
 TEST(SetMenberRules, RowToStoredRecord)
 {
     using menber::Cells;
-    struct Case {
+    struct Case
+    {
         Cells cells;
         int row, col, rl, sort;
         QString name, keisho, kata1, kata2;
@@ -213,9 +228,10 @@ TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
     auto f = openForm(1);
     const Ui ui(*f);
     // Loaded in number order despite the gaps; seats shown, trailing blanks dropped.
-    EXPECT_EQ(listed(*f), QStringList({"青木|くん|部長||松|1|1|左側|2",
-                                       "井上|様|友人|||1|2|右側|5",
-                                       "上田|様||||||" " " "|0"}));
+    EXPECT_EQ(listed(*f), QStringList({"青木|くん|部長||松|1|1|左側|2", "井上|様|友人|||1|2|右側|5",
+                                       "上田|様||||||"
+                                       " "
+                                       "|0"}));
     EXPECT_EQ(ui.lblNin->text(), QStringLiteral("3"));
     EXPECT_EQ(TFrmEditBase::inputColor(ui.edtName), TFrmEditBase::White);
     EXPECT_EQ(QApplication::focusWidget(), ui.edtKata1);
@@ -267,8 +283,9 @@ TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
     EXPECT_EQ(listed(*f).mid(0, 2), QStringList({"江藤|ちゃん||| | | | | ", "井上 花子|様|新婦友人|||1|2|右側|5"}));
 
     update(*f);
-    EXPECT_EQ(scripted().all(), QStringList({"question: 青木 様を削除します。\r\nよろしいですか？", "question: 更新します。\r\nよろしいですか？",
-                                             "information: 正常に更新されました。"}));
+    EXPECT_EQ(scripted().all(),
+              QStringList({"question: 青木 様を削除します。\r\nよろしいですか？",
+                           "question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
     EXPECT_TRUE(f->isHeaderState());
     EXPECT_TRUE(ui.bbtnSet->isVisible());
     EXPECT_FALSE(f->inputArea()->isEnabled());
@@ -276,9 +293,8 @@ TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
     EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 0);
     EXPECT_EQ(TFrmEditBase::inputColor(ui.edtName), TFrmEditBase::Silver);
 
-    EXPECT_EQ(stored(1), QStringList({"1|0|0|0|0| | |江藤|ちゃん",
-                                      "2|1|2|1|5|新婦友人| |井上 花子|様",
-                                      "3|0|0|0|0| | |上田|様"}));
+    EXPECT_EQ(stored(1),
+              QStringList({"1|0|0|0|0| | |江藤|ちゃん", "2|1|2|1|5|新婦友人| |井上 花子|様", "3|0|0|0|0| | |上田|様"}));
     // Other receptions and the table names are not touched.
     EXPECT_EQ(stored(2), QStringList({"1|0|0|0|0| | |他家|様"}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABNM")).toInt(), 1);
@@ -308,13 +324,17 @@ TEST_F(SetMenberTest, BlankTextsAndTrimming)
     EXPECT_EQ(listed(*f).value(1), QStringLiteral("  山田　|  |   |　肩書| | | | | "));
 
     update(*f);
-    EXPECT_EQ(stored(1), QStringList({"1|0|0|0|0|来賓| ||" " ", "2|0|0|0|0| |　肩書|山田　| "}));
+    EXPECT_EQ(stored(1), QStringList({"1|0|0|0|0|来賓| ||"
+                                      " ",
+                                      "2|0|0|0|0| |　肩書|山田　| "}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABLE WHERE NAME IS NULL")).toInt(), 0);
 
     ui.nedtKanriNo->setValue(1);
     ui.bbtnSet->click();
     // Blanks come back empty; the full-width spaces stay.
-    EXPECT_EQ(listed(*f), QStringList({"|" "|来賓||||| |0", "山田　|||　肩書|||| |0"}));
+    EXPECT_EQ(listed(*f), QStringList({"|"
+                                       "|来賓||||| |0",
+                                       "山田　|||　肩書|||| |0"}));
 }
 
 TEST_F(SetMenberTest, RowButtonsWithoutSelectionOrAtTheEnds)
@@ -328,8 +348,9 @@ TEST_F(SetMenberTest, RowButtonsWithoutSelectionOrAtTheEnds)
     ui.bbtnUpd->click();
     ui.bbtnDel->click();
     ui.Delete1->trigger();
-    EXPECT_EQ(scripted().all(), QStringList({"warning: 修正する方が選択されていません。", "warning: 削除する方が選択されていません。",
-                                             "warning: 削除する方が選択されていません。"}));
+    EXPECT_EQ(scripted().all(),
+              QStringList({"warning: 修正する方が選択されていません。", "warning: 削除する方が選択されていません。",
+                           "warning: 削除する方が選択されていません。"}));
     EXPECT_EQ(ui.edtName->text(), QStringLiteral("誰か"));
     ui.bbtnUp->click();
     ui.bbtnDown->click();
@@ -382,8 +403,9 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
     // Update fails on the second row; the user keeps the form open.
     scripted().answers = {true, false};
     ui.bbtnExecute->click();
-    EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "error: 出席者情報書込みエラー",
-                                             "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
+    EXPECT_EQ(scripted().all(),
+              QStringList({"question: 更新します。\r\nよろしいですか？", "error: 出席者情報書込みエラー",
+                           "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_EQ(scripted().texts(QStringLiteral("error")).size(), 1);
     EXPECT_EQ(stored(1), before);
     EXPECT_TRUE(f->isVisible());
@@ -419,7 +441,8 @@ TEST_F(SetMenberTest, NewUserTypesTenGuestsAndFindsThemAgain)
     type(ui.cmbKeisho, QStringLiteral("ちゃんだ"));
     EXPECT_EQ(ui.cmbKeisho->currentText(), QStringLiteral("ちゃん"));
 
-    struct Guest {
+    struct Guest
+    {
         const char *kata1, *kata2, *name, *keisho;
     } guests[] = {
         {"新郎上司", "株式会社山田商事 部長", "𠮷田 太郎", "様"},
@@ -460,10 +483,10 @@ TEST_F(SetMenberTest, NewUserTypesTenGuestsAndFindsThemAgain)
         names << it->text(menber::Kata1) + QLatin1Char('/') + it->text(menber::Kata2) + QLatin1Char('/')
                      + it->text(menber::Name) + QLatin1Char('/') + it->text(menber::Keisho);
     }
-    EXPECT_EQ(names, QStringList({"新郎友人//O'Brien/様", "新郎上司/株式会社山田商事 部長/𠮷田 太郎/様",
-                                  "//髙橋 﨑子/様", "新婦恩師/さくら小学校/佐藤 一郎/様", "新郎甥//山田 翔/くん",
-                                  "新婦姪//鈴木 花/ちゃん", "新婦友人//伊藤 恵/様", "新郎親族/叔父/山田 二郎/様",
-                                  "新婦親族/叔母/鈴木 良子/様"}));
+    EXPECT_EQ(names,
+              QStringList({"新郎友人//O'Brien/様", "新郎上司/株式会社山田商事 部長/𠮷田 太郎/様", "//髙橋 﨑子/様",
+                           "新婦恩師/さくら小学校/佐藤 一郎/様", "新郎甥//山田 翔/くん", "新婦姪//鈴木 花/ちゃん",
+                           "新婦友人//伊藤 恵/様", "新郎親族/叔父/山田 二郎/様", "新婦親族/叔母/鈴木 良子/様"}));
     EXPECT_EQ(shown.lblNin->text(), QStringLiteral("9"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM D_TABLE WHERE KANRINO = 1 AND KJNNO = 2")).toString(),
               QStringLiteral("𠮷田 太郎"));

@@ -63,7 +63,11 @@ TEST_F(Snapshot, HoldsEveryPartOfItsReceptionAndNothingOfAnother)
         .position(1, 2, 13)
         .headTable(head)
         .write();
-    ReceptionBuilder(2).guest(QStringLiteral("他人"), 1, 1, 0, 1).tableName(1, 1, QStringLiteral("他")).position(1, 1, 9).write();
+    ReceptionBuilder(2)
+        .guest(QStringLiteral("他人"), 1, 1, 0, 1)
+        .tableName(1, 1, QStringLiteral("他"))
+        .position(1, 1, 9)
+        .write();
 
     const std::optional<rec::ReceptionSnapshot> one = rec::loadSnapshot(1);
     ASSERT_TRUE(one);
@@ -110,9 +114,16 @@ TEST_F(Snapshot, ReadingLeavesNoTransactionOpen)
         const char *what;
         std::function<void()> read;
     } cases[] = {
-        {"a reception", [] { EXPECT_TRUE(rec::loadSnapshot(1)); }},
-        {"no such reception", [] { EXPECT_FALSE(rec::loadSnapshot(9)); }},
-        {"a read that fails", [this] {
+        {"a reception",
+         [] {
+             EXPECT_TRUE(rec::loadSnapshot(1));
+         }},
+        {"no such reception",
+         [] {
+             EXPECT_FALSE(rec::loadSnapshot(9));
+         }},
+        {"a read that fails",
+         [this] {
              exec(QStringLiteral("DROP TABLE D_HINA"));
              EXPECT_THROW(rec::loadSnapshot(1), DbError);
          }},

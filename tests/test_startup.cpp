@@ -1,10 +1,10 @@
 // Installer, opening the database at start-up, and the main menu.
-#include "store/DataFolder.h"
-#include "support/Controls.h"
-#include "support/Fixture.h"
 #include "app/FrmMenuU.h"
 #include "app/FrmVerU.h"
+#include "store/DataFolder.h"
 #include "store/Installer.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -24,7 +24,8 @@ QStringList entries(const QString &dir)
 }
 } // namespace
 
-class Installer : public KivoraTest {};
+class Installer : public KivoraTest
+{};
 
 TEST_F(Installer, FreshFolderGetsEveryTableAndTheSystemRow)
 {
@@ -37,15 +38,20 @@ TEST_F(Installer, FreshFolderGetsEveryTableAndTheSystemRow)
     for (const char *table : {"M_SYSTEM", "D_HED", "D_HINA", "D_TABLE", "D_TABNM", "D_TABPOS"})
         EXPECT_TRUE(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).isValid()) << table;
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM M_SYSTEM")).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NUM1 || '/' || NUM2 || '/' || (STR1 IS NULL) || (STR2 IS NULL) || (STR3 IS NULL) FROM M_SYSTEM WHERE CD = 1")).toString(),
-              QStringLiteral("0/0/111"));
+    EXPECT_EQ(
+        scalar(
+            QStringLiteral(
+                "SELECT NUM1 || '/' || NUM2 || '/' || (STR1 IS NULL) || (STR2 IS NULL) || (STR3 IS NULL) FROM M_SYSTEM WHERE CD = 1"))
+            .toString(),
+        QStringLiteral("0/0/111"));
     // Seat columns default to 0 for rows that name only the person.
     exec(QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO, NAME) VALUES (1, 1, 'x')"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT TBLROW + TBLCOL + TBLRL + SORTNO FROM D_TABLE")).toInt(), 0);
     // Keys hold.
     QSqlQuery q(dm.ADOCMDB());
     EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO) VALUES (1, 1)")));
-    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO D_TABPOS (KANRINO, TBLROW, TBLCOL, TBLPOS) VALUES (1,1,1,1),(1,1,1,2)")));
+    EXPECT_FALSE(
+        q.exec(QStringLiteral("INSERT INTO D_TABPOS (KANRINO, TBLROW, TBLCOL, TBLPOS) VALUES (1,1,1,1),(1,1,1,2)")));
 }
 
 TEST_F(Installer, ExistingDatabaseIsNeverTouched)
@@ -112,7 +118,8 @@ TEST_F(Installer, ToolReportsOneLineAndExitCode)
     }
 }
 
-class StartUp : public KivoraTest {};
+class StartUp : public KivoraTest
+{};
 
 // The program itself, started with each kind of data folder: it must end
 // without a window and leave the folder as it was.
@@ -171,10 +178,12 @@ TEST_F(StartUp, OpenDatabaseRefusesWhatIsNotOurs)
     // removed while its handle or a query still holds the file.
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { warnings << m; });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { warnings << m; });
     EXPECT_FALSE(dm.OpenDatabase(DatabasePath(), &error));
     qInstallMessageHandler(previous);
-    EXPECT_TRUE(warnings.filter(QStringLiteral("still in use")).isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.filter(QStringLiteral("still in use")).isEmpty())
+        << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(dm.isOpen());
     EXPECT_EQ(entries(dataFolder()), QStringList{QStringLiteral("kivora.mdb")});
 
@@ -183,7 +192,8 @@ TEST_F(StartUp, OpenDatabaseRefusesWhatIsNotOurs)
     EXPECT_TRUE(dm.isOpen());
 }
 
-class MainMenu : public KivoraTest {};
+class MainMenu : public KivoraTest
+{};
 
 TEST_F(MainMenu, ElementsHintsAndStatus)
 {
@@ -197,7 +207,8 @@ TEST_F(MainMenu, ElementsHintsAndStatus)
     EXPECT_EQ(menu.sizeHint(), menu.size());
     EXPECT_EQ(menu.minimumSize(), menu.maximumSize()); // fixed size
 
-    const struct {
+    const struct
+    {
         const char *caption, *tip, *status;
     } expected[] = {
         {"初期登録", "初期登録", "まず最初に行います。"},
@@ -242,7 +253,10 @@ TEST_F(MainMenu, EscEndsWithoutQuestionAndHelpProblemsAreWarnings)
 
     // Help: a missing file, and a desktop without a viewer, are warnings.
     int opened = 0;
-    TFrmMenu::openDocument = [&](const QString &) { ++opened; return false; };
+    TFrmMenu::openDocument = [&](const QString &) {
+        ++opened;
+        return false;
+    };
     menu.showHelp();
     ASSERT_EQ(scripted().texts(QStringLiteral("warning")).size(), 1);
     EXPECT_TRUE(scripted().texts(QStringLiteral("warning"))[0].contains(QStringLiteral("キボラ.chm")));
@@ -294,7 +308,9 @@ TEST_F(MainMenu, ButtonsOpenFreshFormsAndReleaseThemAlsoAfterFailures)
                 return f;
             };
         if (button == 2)
-            return [](QWidget *) -> QDialog * { throw DbError(QStringLiteral("no such table: D_TABLE")); };
+            return [](QWidget *) -> QDialog * {
+                throw DbError(QStringLiteral("no such table: D_TABLE"));
+            };
         return {};
     };
     TFrmMenu menu;
@@ -307,7 +323,8 @@ TEST_F(MainMenu, ButtonsOpenFreshFormsAndReleaseThemAlsoAfterFailures)
     EXPECT_EQ(destroyed, 2);
     control<QPushButton>(&menu, "BitBtn2")->click();
     EXPECT_EQ(scripted().texts(QStringLiteral("error")),
-              (QStringList{QStringLiteral("disk I/O error"), QStringLiteral("disk I/O error"), QStringLiteral("no such table: D_TABLE")}));
+              (QStringList{QStringLiteral("disk I/O error"), QStringLiteral("disk I/O error"),
+                           QStringLiteral("no such table: D_TABLE")}));
     EXPECT_TRUE(menu.isVisible());
     TFrmMenu::factories = menuFormFactory;
 }

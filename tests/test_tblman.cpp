@@ -1,15 +1,15 @@
 // Table assignment form: loading a reception, the slot combos, drops through
 // the drag handlers, moves within a side, the keyboard moves, table names,
 // the update and its failure, and the whole road to a printed chart.
-#include "chart/DrawChart.h"
 #include "app/FrmMenuU.h"
+#include "chart/DrawChart.h"
 #include "forms/FrmSetTblManU.h"
+#include "print/TplPrev.h"
+#include "print/TplSetPrinter.h"
 #include "support/Controls.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
 #include "widgets/TNumberEdit.h"
-#include "print/TplPrev.h"
-#include "print/TplSetPrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,8 +40,7 @@ struct Ui
           lblRight(control<QLabel>(&f, "lblRight")), bbtnLUp(control<QPushButton>(&f, "bbtnLUp")),
           bbtnLDown(control<QPushButton>(&f, "bbtnLDown")), bbtnRUp(control<QPushButton>(&f, "bbtnRUp")),
           bbtnRDown(control<QPushButton>(&f, "bbtnRDown"))
-    {
-    }
+    {}
     TNumberEdit *nedtKanriNo;
     QPushButton *bbtnSet, *bbtnExecute, *bbtnCancel, *bbtnClose;
     QSplitter *Splitter1;
@@ -146,7 +145,8 @@ protected:
     QStringList storedSeats(int n)
     {
         QSqlQuery q(dm.ADOCMDB());
-        q.prepare(QStringLiteral("SELECT NAME, TBLROW, TBLCOL, TBLRL, SORTNO FROM D_TABLE WHERE KANRINO = ? ORDER BY KJNNO"));
+        q.prepare(
+            QStringLiteral("SELECT NAME, TBLROW, TBLCOL, TBLRL, SORTNO FROM D_TABLE WHERE KANRINO = ? ORDER BY KJNNO"));
         q.addBindValue(n);
         EXPECT_TRUE(q.exec());
         QStringList out;
@@ -163,12 +163,16 @@ protected:
     QStringList storedNames(int n)
     {
         QSqlQuery q(dm.ADOCMDB());
-        q.prepare(QStringLiteral("SELECT TBLROW, TBLCOL, TBLNM FROM D_TABNM WHERE KANRINO = ? ORDER BY TBLROW, TBLCOL"));
+        q.prepare(
+            QStringLiteral("SELECT TBLROW, TBLCOL, TBLNM FROM D_TABNM WHERE KANRINO = ? ORDER BY TBLROW, TBLCOL"));
         q.addBindValue(n);
         EXPECT_TRUE(q.exec());
         QStringList out;
         while (q.next())
-            out << QStringLiteral("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
+            out << QStringLiteral("%1/%2/%3")
+                       .arg(q.value(0).toInt())
+                       .arg(q.value(1).toInt())
+                       .arg(q.value(2).toString());
         return out;
     }
 
@@ -189,15 +193,15 @@ protected:
         longOne.keisho = QStringLiteral("様");
         ReceptionBuilder(1)
             .tiers({5, 3, 4})
-            .guest(QStringLiteral("青木"), 1, 1, 0, 2)  // 1
-            .guest(QStringLiteral("井上"), 1, 1, 0, 1)  // 2
-            .guest(QStringLiteral("上田"))              // 3
-            .guest(QStringLiteral("江藤"), 1, 1, 1, 7)  // 4
-            .guest(QStringLiteral("小川"), 2, 5, 0, 1)  // 5: table 5 of a tier of 3
-            .guest(QStringLiteral("加藤"), 4, 1, 1, 1)  // 6: tier 4 of 3
-            .guest(longOne)                              // 7
-            .guest(QStringLiteral("木村"), 3, 4, 0, 1)  // 8
-            .guest(QStringLiteral("工藤"))              // 9
+            .guest(QStringLiteral("青木"), 1, 1, 0, 2) // 1
+            .guest(QStringLiteral("井上"), 1, 1, 0, 1) // 2
+            .guest(QStringLiteral("上田"))             // 3
+            .guest(QStringLiteral("江藤"), 1, 1, 1, 7) // 4
+            .guest(QStringLiteral("小川"), 2, 5, 0, 1) // 5: table 5 of a tier of 3
+            .guest(QStringLiteral("加藤"), 4, 1, 1, 1) // 6: tier 4 of 3
+            .guest(longOne)                            // 7
+            .guest(QStringLiteral("木村"), 3, 4, 0, 1) // 8
+            .guest(QStringLiteral("工藤"))             // 9
             .tableName(1, 1, QStringLiteral("松"))
             .tableName(3, 4, QStringLiteral(" 桜 "))
             .tableName(2, 5, QStringLiteral("外"))
@@ -232,19 +236,23 @@ TEST_F(TblManTest, FormLayoutListsAndMenuEntry)
     EXPECT_FALSE(ui.pnlInput->isEnabled());
     EXPECT_FALSE(ui.pnlInput2->isEnabled());
     EXPECT_FALSE(ui.Splitter1->isEnabled());
-    for (QWidget *w : std::initializer_list<QWidget *>{ui.edtTblNm, ui.lstvMenber, ui.lstvLeft, ui.lstvRight, ui.cmbRow, ui.cmbCol})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui.edtTblNm, ui.lstvMenber, ui.lstvLeft, ui.lstvRight, ui.cmbRow, ui.cmbCol})
         EXPECT_EQ(TFrmEditBase::inputColor(w), TFrmEditBase::Silver) << w->objectName().toStdString();
     EXPECT_EQ(TFrmEditBase::inputColor(ui.nedtKanriNo), TFrmEditBase::White);
     EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo);
     EXPECT_EQ(f->closeQuestion(), QStringLiteral("終了しますか？"));
 
-    const struct {
+    const struct
+    {
         QTreeWidget *list;
         const char *tip, *status;
     } lists[] = {
         {ui.lstvMenber, "出席者一覧", "出席者の一覧です。　Ctrl+L:左へ　Ctrl+R:右へ"},
-        {ui.lstvLeft, "テーブル一覧[左]", "指定テーブル左側に印刷する一覧です。　Ctrl+R:右へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"},
-        {ui.lstvRight, "テーブル一覧[右]", "指定テーブル右側に印刷する一覧です。　Ctrl+L:左へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"},
+        {ui.lstvLeft, "テーブル一覧[左]",
+         "指定テーブル左側に印刷する一覧です。　Ctrl+R:右へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"},
+        {ui.lstvRight, "テーブル一覧[右]",
+         "指定テーブル右側に印刷する一覧です。　Ctrl+L:左へ　Ctrl+U:未割へ　Ctrl+↑↓:順番"},
     };
     for (const auto &l : lists) {
         SCOPED_TRACE(l.list->objectName().toStdString());
@@ -332,8 +340,9 @@ TEST_F(TblManTest, SetIsRefusedWithoutNumberReceptionOrAttendees)
         EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 0) << n;
         EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo) << n;
     }
-    EXPECT_EQ(scripted().all(), QStringList({"warning: 管理番号が入力されていません。", "warning: 登録されていない管理番号です。",
-                                             "warning: 出席者が登録されていません。\r\n出席者を登録してから処理してください。"}));
+    EXPECT_EQ(scripted().all(),
+              QStringList({"warning: 管理番号が入力されていません。", "warning: 登録されていない管理番号です。",
+                           "warning: 出席者が登録されていません。\r\n出席者を登録してから処理してください。"}));
 }
 
 TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
@@ -348,7 +357,8 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
     EXPECT_EQ(ui.edtTblNm->text(), QStringLiteral("松"));
     EXPECT_EQ(QApplication::focusWidget(), ui.edtTblNm);
     EXPECT_EQ(f->closeQuestion(), QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？"));
-    for (QWidget *w : std::initializer_list<QWidget *>{ui.edtTblNm, ui.lstvMenber, ui.lstvLeft, ui.lstvRight, ui.cmbRow, ui.cmbCol})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui.edtTblNm, ui.lstvMenber, ui.lstvLeft, ui.lstvRight, ui.cmbRow, ui.cmbCol})
         EXPECT_EQ(TFrmEditBase::inputColor(w), TFrmEditBase::White) << w->objectName().toStdString();
     EXPECT_EQ(TFrmEditBase::inputColor(ui.nedtKanriNo), TFrmEditBase::Silver);
     EXPECT_TRUE(ui.Splitter1->isEnabled());
@@ -356,8 +366,10 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
     // Sides by SORTNO; the unseated in load order; texts cut to 30 bytes.
     EXPECT_EQ(rows(ui.lstvLeft), QStringList({"井上| | |2", "青木| | |1"}));
     EXPECT_EQ(names(ui.lstvRight), QStringList({"江藤"}));
-    EXPECT_EQ(rows(ui.lstvMenber), QStringList({"上田| | |3", "長い名前の出席者さん|株式会社山田商事東日本営業本部|ABCDEFGHIJKLMNOPQRSTUVWXYZ0123|7",
-                                                "工藤| | |9"}));
+    EXPECT_EQ(rows(ui.lstvMenber),
+              QStringList({"上田| | |3",
+                           "長い名前の出席者さん|株式会社山田商事東日本営業本部|ABCDEFGHIJKLMNOPQRSTUVWXYZ0123|7",
+                           "工藤| | |9"}));
     EXPECT_EQ(ui.lstvMenber->topLevelItem(0)->textAlignment(TFrmSetTblMan::ColKata2), int(Qt::AlignCenter));
     expectViewsMatchBoard(*f);
 
@@ -392,10 +404,13 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
     // texts never; names outside the layout are gone, the others trimmed.
     const QStringList seatsBefore = storedSeats(1);
     exec(QStringLiteral("CREATE TEMP TABLE written (k INTEGER)"));
-    exec(QStringLiteral("CREATE TEMP TRIGGER log_update AFTER UPDATE ON D_TABLE BEGIN INSERT INTO written VALUES (NEW.KJNNO); END"));
+    exec(QStringLiteral(
+        "CREATE TEMP TRIGGER log_update AFTER UPDATE ON D_TABLE BEGIN INSERT INTO written VALUES (NEW.KJNNO); END"));
     update(*f);
-    EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT k) || '/' || COUNT(*) FROM written")).toString(), QStringLiteral("9/9"));
+    EXPECT_EQ(scripted().all(),
+              QStringList({"question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT k) || '/' || COUNT(*) FROM written")).toString(),
+              QStringLiteral("9/9"));
     EXPECT_EQ(storedSeats(1), seatsBefore);
     EXPECT_EQ(scalar(QStringLiteral("SELECT KATA1 FROM D_TABLE WHERE KANRINO = 1 AND KJNNO = 7")).toString(),
               QStringLiteral("株式会社山田商事東日本営業本部長"));
@@ -546,7 +561,8 @@ TEST_F(TblManTest, KeyboardMovesActLikeDrops)
     const Ui ui(*f);
 
     // Each list offers the other two lists; the sides also the order moves.
-    const struct {
+    const struct
+    {
         QTreeWidget *list;
         QStringList actions;
     } menus[] = {
@@ -604,7 +620,8 @@ TEST_F(TblManTest, KeyboardMovesActLikeDrops)
     expectViewsMatchBoard(*f);
 
     update(*f);
-    EXPECT_EQ(storedSeats(1), QStringList({"青木:1/1/1/2", "井上:1/1/0/1", "上田:1/1/0/2", "江藤:1/1/1/1", "小川:0/0/0/0"}));
+    EXPECT_EQ(storedSeats(1),
+              QStringList({"青木:1/1/1/2", "井上:1/1/0/1", "上田:1/1/0/2", "江藤:1/1/1/1", "小川:0/0/0/0"}));
 }
 
 TEST_F(TblManTest, TableNamesAsTypedAndStoredTrimmed)
@@ -647,7 +664,8 @@ TEST_F(TblManTest, CancelGoesBackWithoutWriting)
     EXPECT_FALSE(f->isHeaderState());
     EXPECT_EQ(names(ui.lstvLeft), QStringList({"青木"}));
     ui.bbtnCancel->click();
-    EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList(2, QStringLiteral("管理番号入力に戻りますか？")));
+    EXPECT_EQ(scripted().texts(QStringLiteral("question")),
+              QStringList(2, QStringLiteral("管理番号入力に戻りますか？")));
     EXPECT_TRUE(f->isHeaderState());
     EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo);
     EXPECT_EQ(storedSeats(1), QStringList({"青木:0/0/0/0"}));
@@ -670,7 +688,8 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
         .write();
     const QStringList seats = storedSeats(1);
     const QStringList tableNames = storedNames(1);
-    struct Case {
+    struct Case
+    {
         const char *what, *trigger;
     } cases[] = {
         {"the last seat update fails",
@@ -787,7 +806,8 @@ TEST_F(TblManTest, SeatTwelveGuestsThenPrintTheChart)
     f.reset();
     f = openForm(3);
     ui = Ui(*f);
-    struct Slot {
+    struct Slot
+    {
         int tierIndex, tableIndex;
         QString name;
         QStringList left, right;

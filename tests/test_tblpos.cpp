@@ -1,16 +1,16 @@
 // Table positions: the cell rules as tables of cases, the pictures, and the
 // form driven through its own drag handlers, keys and buttons.
-#include "chart/DrawChart.h"
-#include "support/Controls.h"
-#include "support/Fixture.h"
 #include "app/FrmMenuU.h"
+#include "chart/DrawChart.h"
 #include "forms/FrmSetTblPosU.h"
-#include "widgets/TNumberEdit.h"
 #include "forms/TablePictures.h"
 #include "forms/TablePositionRules.h"
-#include "support/TestEnv.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
+#include "support/Controls.h"
+#include "support/Fixture.h"
+#include "support/TestEnv.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,7 +61,9 @@ bool byNeighbours(const Cells &c, int source, int target)
         return false;
     if ((s == LeftHalf && target == 20) || (s == RightHalf && target == 1))
         return false;
-    const auto empty = [&](int n) { return n >= 1 && n <= CellCount && state(c, n) == Empty; };
+    const auto empty = [&](int n) {
+        return n >= 1 && n <= CellCount && state(c, n) == Empty;
+    };
     const int a = source;
     if (s == LeftHalf) {
         if (target == a - 1)
@@ -106,7 +108,8 @@ bool apartAndInRow(const QList<int> &p)
 
 TEST(TablePositionRules, DefaultPositions)
 {
-    const struct {
+    const struct
+    {
         int tables;
         QList<int> positions;
         const char *cells;
@@ -129,9 +132,10 @@ TEST(TablePositionRules, DefaultPositions)
 
 TEST(TablePositionRules, DragOver)
 {
-    const char *const three = "..LR....LR....LR...."; // tables at 3, 9, 15
+    const char *const three = "..LR....LR....LR....";  // tables at 3, 9, 15
     const char *const packed = "LRLR....LR...LRLR..."; // tables at 1, 3, 9, 14, 16
-    const struct {
+    const struct
+    {
         const char *name;
         const char *cells;
         int source, target;
@@ -204,7 +208,8 @@ TEST(TablePositionRules, DragOverAgreesWithTheNeighbourCellsOnEveryTier)
 TEST(TablePositionRules, DropAndRenumber)
 {
     const char *const three = "..LR....LR....LR....";
-    const struct {
+    const struct
+    {
         const char *name;
         int source, target;
         const char *after;
@@ -232,7 +237,8 @@ TEST(TablePositionRules, DropAndRenumber)
 
 TEST(TablePositionRules, StoredPositionsAreBroughtApart)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QList<int> stored, shown;
     } cases[] = {
@@ -274,7 +280,8 @@ TEST(TablePositionRules, StoredPositionsAreBroughtApart)
 TEST(TablePositionRules, KeyboardChoiceAndMoves)
 {
     const char *const three = "..LR....LR....LR....";
-    const struct {
+    const struct
+    {
         const char *name;
         const char *cells;
         int left, direction, to;
@@ -293,7 +300,8 @@ TEST(TablePositionRules, KeyboardChoiceAndMoves)
         EXPECT_EQ(keyMoveTarget(tier(m.cells), m.left, m.direction), m.to) << m.name;
 
     const Cells cells = tier(three);
-    const struct {
+    const struct
+    {
         int left, direction, next;
     } choices[] = {{0, 1, 3}, {0, -1, 15}, {3, 1, 9}, {9, 1, 15}, {15, 1, 0}, {9, -1, 3}, {3, -1, 0}};
     for (const auto &c : choices)
@@ -316,7 +324,9 @@ TEST(TablePictures, HalvesOfOneTableOnAGreenStrip)
     ASSERT_EQ(l.size(), QSize(16, 32));
     ASSERT_EQ(sp.size(), QSize(16, 32));
 
-    const auto green = [](QRgb c) { return qAlpha(c) == 255 && qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40; };
+    const auto green = [](QRgb c) {
+        return qAlpha(c) == 255 && qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40;
+    };
     for (const QImage *img : {&l, &r, &sp})
         for (int x = 0; x < 16; ++x)
             EXPECT_TRUE(green(img->pixel(x, 30))) << x; // the floor strip runs through
@@ -347,7 +357,8 @@ TEST(TablePictures, HalvesOfOneTableOnAGreenStrip)
     EXPECT_EQ(hi.size(), QSize(32, 64));
     EXPECT_EQ(hi.deviceIndependentSize(), QSizeF(16, 32));
     const QImage hiImg = hi.toImage();
-    const QImage blown = l.scaled(32, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(hiImg.format());
+    const QImage blown =
+        l.scaled(32, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(hiImg.format());
     EXPECT_NE(hiImg, blown);
 }
 
@@ -364,8 +375,7 @@ struct Ui
           bbtnClose(control<QPushButton>(&f, "bbtnEnd")), pnlSeki(control<QWidget>(&f, "pnlSeki")),
           cmbRow(control<QComboBox>(&f, "cmbRow")), pnlTier(control<TTblRow>(&f, "pnlTier")),
           pnlImg(control<QWidget>(&f, "pnlImg"))
-    {
-    }
+    {}
     TNumberEdit *nedtKanriNo;
     QPushButton *bbtnSet, *bbtnExecute, *bbtnCancel, *bbtnClose;
     QWidget *pnlSeki;
@@ -460,8 +470,8 @@ protected:
         scripted().clear();
         scripted().answers = {true};
         ui->bbtnExecute->click();
-        EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
-                                                 "information: 正常に更新されました。"}));
+        EXPECT_EQ(scripted().all(),
+                  QStringList({"question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
         EXPECT_TRUE(form->isHeaderState());
     }
 
@@ -563,11 +573,11 @@ TEST_F(TblPosForm, DragsRenumberAndTheUpdateWritesEverySlot)
     showTier(2);
     EXPECT_FALSE(drag(1, 20));
     EXPECT_FALSE(drag(2, 1));
-    EXPECT_FALSE(drag(5, 6));   // an empty cell
-    EXPECT_FALSE(drag(1, 9));   // the next cell is taken
+    EXPECT_FALSE(drag(5, 6)); // an empty cell
+    EXPECT_FALSE(drag(1, 9)); // the next cell is taken
     form->img1DragDrop(cell(9), cell(1));
     EXPECT_FALSE(form->img1DragOver(cell(6), ui->cmbRow)); // not a cell
-    EXPECT_FALSE(form->img1DragOver(cell(6), nullptr));      // from another program
+    EXPECT_FALSE(form->img1DragOver(cell(6), nullptr));    // from another program
     EXPECT_EQ(shown(), "LR.......LR.......LR");
     // The leftmost table dragged past the others becomes table 3.
     EXPECT_TRUE(drag(1, 15));
@@ -636,9 +646,9 @@ TEST_F(TblPosForm, AFailingUpdateKeepsTheStoredPositions)
     scripted().clear();
     scripted().answers = {true, false};
     ui->bbtnExecute->click();
-    EXPECT_EQ(scripted().all(), QStringList({"question: 更新します。\r\nよろしいですか？",
-                                             "error: 席次表テーブル位置情報書込みエラー",
-                                             "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
+    EXPECT_EQ(scripted().all(),
+              QStringList({"question: 更新します。\r\nよろしいですか？", "error: 席次表テーブル位置情報書込みエラー",
+                           "question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_EQ(stored(6), before);
     // Still open with the move, so it can be tried again.
     EXPECT_TRUE(form->isVisible());
@@ -704,11 +714,11 @@ TEST_F(TblPosForm, DraggedTablesAreWhereTheChartDrawsThem)
         .guest(QStringLiteral("山田 一郎"), 2, 1, 0, 1)
         .write();
     set(9);
-    showTier(2);                   // 1, 10, 19
-    EXPECT_TRUE(drag(11, 6));      // right half: the table lands on 5
-    EXPECT_TRUE(drag(19, 13));     // left half
-    showTier(3);                   // 6, 14
-    EXPECT_TRUE(drag(6, 17));      // past the other table
+    showTier(2);               // 1, 10, 19
+    EXPECT_TRUE(drag(11, 6));  // right half: the table lands on 5
+    EXPECT_TRUE(drag(19, 13)); // left half
+    showTier(3);               // 6, 14
+    EXPECT_TRUE(drag(6, 17));  // past the other table
     update();
 
     set(9);

@@ -1,15 +1,16 @@
-#include "widgets/ByteLimit.h"
-#include "store/DataFolder.h"
-#include "widgets/TNumberEdit.h"
-#include "support/TestEnv.h"
 #include "base/TextRules.h"
+#include "store/DataFolder.h"
+#include "support/TestEnv.h"
+#include "widgets/ByteLimit.h"
+#include "widgets/TNumberEdit.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 TEST(TextRules, BlankTrimAndByteLength)
 {
-    struct Case {
+    struct Case
+    {
         QString in;
         bool blank;
         QString trimmed;
@@ -21,9 +22,9 @@ TEST(TextRules, BlankTrimAndByteLength)
         {QStringLiteral("　"), false, QStringLiteral("　"), QStringLiteral("　"), 2}, // full-width space stays
         {QStringLiteral("  山田 "), false, QStringLiteral("山田"), QStringLiteral("  山田"), 7},
         {QStringLiteral("O'Brien"), false, QStringLiteral("O'Brien"), QStringLiteral("O'Brien"), 7},
-        {QStringLiteral("ｶﾀｶﾅ"), false, QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("ｶﾀｶﾅ"), 4},         // half-width kana 1 byte
+        {QStringLiteral("ｶﾀｶﾅ"), false, QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("ｶﾀｶﾅ"), 4}, // half-width kana 1 byte
         {QStringLiteral("ちゃん"), false, QStringLiteral("ちゃん"), QStringLiteral("ちゃん"), 6},
-        {QStringLiteral("𠮷田"), false, QStringLiteral("𠮷田"), QStringLiteral("𠮷田"), 4},         // outside cp932: 2
+        {QStringLiteral("𠮷田"), false, QStringLiteral("𠮷田"), QStringLiteral("𠮷田"), 4}, // outside cp932: 2
         {QStringLiteral("髙﨑"), false, QStringLiteral("髙﨑"), QStringLiteral("髙﨑"), 4},
     };
     for (const Case &c : cases) {
@@ -37,15 +38,16 @@ TEST(TextRules, BlankTrimAndByteLength)
 
 TEST(TextRules, CutNeverSplitsACharacter)
 {
-    struct Case {
+    struct Case
+    {
         QString in;
         int max;
         QString out;
     } cases[] = {
         {QStringLiteral("abc"), 5, QStringLiteral("abc")},
-        {QStringLiteral("aあい"), 2, QStringLiteral("a")},  // あ would need bytes 2..3
+        {QStringLiteral("aあい"), 2, QStringLiteral("a")}, // あ would need bytes 2..3
         {QStringLiteral("aあい"), 3, QStringLiteral("aあ")},
-        {QStringLiteral("𠮷田"), 1, QString()},             // surrogate pair kept whole or not at all
+        {QStringLiteral("𠮷田"), 1, QString()}, // surrogate pair kept whole or not at all
         {QStringLiteral("𠮷田"), 3, QStringLiteral("𠮷")},
         {QStringLiteral("ｱｲｳ"), 2, QStringLiteral("ｱｲ")},
         {QStringLiteral("あ"), 0, QString()},
@@ -61,16 +63,19 @@ TEST(DataFolderRule, AppendsKivoraWithOneSeparator)
     EXPECT_EQ(dataFolderFrom(QStringLiteral("/home/u/.local/share")), QStringLiteral("/home/u/.local/share/Kivora/"));
     EXPECT_EQ(dataFolderFrom(QStringLiteral("/home/u/.local/share/")), QStringLiteral("/home/u/.local/share/Kivora/"));
     // A Windows path with backslashes, with and without the trailing one.
-    EXPECT_EQ(dataFolderFrom(QStringLiteral("C:\\Users\\u\\AppData\\Roaming")), QStringLiteral("C:\\Users\\u\\AppData\\Roaming/Kivora/"));
-    EXPECT_EQ(dataFolderFrom(QStringLiteral("C:\\Users\\u\\AppData\\Roaming\\")), QStringLiteral("C:\\Users\\u\\AppData\\Roaming\\Kivora/"));
+    EXPECT_EQ(dataFolderFrom(QStringLiteral("C:\\Users\\u\\AppData\\Roaming")),
+              QStringLiteral("C:\\Users\\u\\AppData\\Roaming/Kivora/"));
+    EXPECT_EQ(dataFolderFrom(QStringLiteral("C:\\Users\\u\\AppData\\Roaming\\")),
+              QStringLiteral("C:\\Users\\u\\AppData\\Roaming\\Kivora/"));
 }
 
 TEST(NumberBox, ClampsAndRedisplaysOnLeaving)
 {
-    struct Case {
+    struct Case
+    {
         const char *typed;
         int value;
-    } cases[] = {{"", 0}, {"0", 0}, {"12", 12}, {"99999999", 99999999}, {"123456789", 99999999},
+    } cases[] = {{"", 0},   {"0", 0},     {"12", 12}, {"99999999", 99999999}, {"123456789", 99999999},
                  {"-5", 0}, {"12.9", 12}, {"-", 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

@@ -2,8 +2,8 @@
 
 #include "store/Backup.h"
 #include "store/DbFailure.h"
-#include "tools/ToolIo.h"
 #include "store/UntDM.h"
+#include "tools/ToolIo.h"
 
 #include <QDateTime>
 #include <QDir>

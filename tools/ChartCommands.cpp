@@ -1,21 +1,21 @@
 #include "tools/ChartCommands.h"
 
-#include "chart/DrawChart.h"
-#include "store/Installer.h"
-#include "store/Snapshot.h"
 #include "base/TextRules.h"
+#include "chart/DrawChart.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
-#include "tools/ToolIo.h"
 #include "store/DbError.h"
+#include "store/Installer.h"
+#include "store/Snapshot.h"
+#include "tools/ToolIo.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -32,8 +32,9 @@ int chartUsage()
 
 bool commandNeedsGui(const char *command)
 {
-    return command && (std::strcmp(command, "demo") == 0 || std::strcmp(command, "chart") == 0
-                       || std::strcmp(command, "list") == 0);
+    return command
+           && (std::strcmp(command, "demo") == 0 || std::strcmp(command, "chart") == 0
+               || std::strcmp(command, "list") == 0);
 }
 
 void chooseHeadlessPlatform()
@@ -47,9 +48,10 @@ void chooseHeadlessPlatform()
 
 QString chartUsageLine()
 {
-    return QStringLiteral("使い方: kivora-tool chart 管理番号 --out ファイル.pdf|ファイル.png [--ops ファイル.json] [--dpi N]"
-                          " [--takasago 文字] [--no-couple-titles] [--data-folder DIR]"
-                          "（--dpi は 10～1200。PNG は %1 ピクセルまでで、A3 では 1000 dpi まで）")
+    return QStringLiteral(
+               "使い方: kivora-tool chart 管理番号 --out ファイル.pdf|ファイル.png [--ops ファイル.json] [--dpi N]"
+               " [--takasago 文字] [--no-couple-titles] [--data-folder DIR]"
+               "（--dpi は 10～1200。PNG は %1 ピクセルまでで、A3 では 1000 dpi まで）")
         .arg(QLocale(QLocale::English).toString(TplPrev::MaxImagePixels));
 }
 

@@ -95,9 +95,9 @@ struct DemoTable
 
 // Three tiers of 4, 3 and 4 tables; 60 seats in all.
 constexpr DemoTable kTables[] = {
-    {1, 1, 2, 3, 3, "松"}, {1, 2, 7, 3, 3, "竹"}, {1, 3, 13, 3, 3, "梅"}, {1, 4, 18, 3, 3, "桜"},
-    {2, 1, 4, 3, 3, "鶴"}, {2, 2, 10, 3, 3, "亀"}, {2, 3, 16, 3, 3, "藤"},
-    {3, 1, 2, 2, 3, "菊"}, {3, 2, 7, 2, 2, "蘭"}, {3, 3, 13, 3, 2, "椿"}, {3, 4, 18, 2, 2, "楓"},
+    {1, 1, 2, 3, 3, "松"}, {1, 2, 7, 3, 3, "竹"},  {1, 3, 13, 3, 3, "梅"}, {1, 4, 18, 3, 3, "桜"},
+    {2, 1, 4, 3, 3, "鶴"}, {2, 2, 10, 3, 3, "亀"}, {2, 3, 16, 3, 3, "藤"}, {3, 1, 2, 2, 3, "菊"},
+    {3, 2, 7, 2, 2, "蘭"}, {3, 3, 13, 3, 2, "椿"}, {3, 4, 18, 2, 2, "楓"},
 };
 
 QString u(const char *s) { return QString::fromUtf8(s); }
@@ -153,7 +153,9 @@ void writeDemo(int kanriNo)
             const int count = side == 0 ? t.left : t.right;
             for (int s = 1; s <= count; ++s, ++g) {
                 const Guest &guest = kGuests[g];
-                auto blankAsSpace = [](const char *v) { return *v ? u(v) : QStringLiteral(" "); };
+                auto blankAsSpace = [](const char *v) {
+                    return *v ? u(v) : QStringLiteral(" ");
+                };
                 rec::Attendee a;
                 a.kjnNo = g + 1;
                 a.tblRow = t.row;
@@ -235,8 +237,7 @@ int cmdDemo(const QStringList &args)
     QString why;
     if (!printer.SaveSettings(settings, &why))
         err(QStringLiteral("プリンタ設定ファイルを書き込めませんでした。\n%1\n（%2）")
-                     .arg(QDir::toNativeSeparators(settings), why));
+                .arg(QDir::toNativeSeparators(settings), why));
     out(QStringLiteral("デモの披露宴を管理番号 1 に登録しました（出席者 60 名）。"));
     return 0;
 }
-

@@ -1,9 +1,9 @@
 #include "tools/ImportCommand.h"
 
 #include "import/CsvImport.h"
+#include "store/DbError.h"
 #include "store/DbFailure.h"
 #include "tools/ToolIo.h"
-#include "store/DbError.h"
 
 #include <QDir>
 
@@ -48,8 +48,9 @@ bool columnArgument(const QString &text, int *column)
 
 QString importUsageLine()
 {
-    return QStringLiteral("使い方: kivora-tool import N FILE --kata1 K --kata2 K --name K --keisho K [--header] [--append]"
-                          " [--qualifier C] [--data-folder DIR]");
+    return QStringLiteral(
+        "使い方: kivora-tool import N FILE --kata1 K --kata2 K --name K --keisho K [--header] [--append]"
+        " [--qualifier C] [--data-folder DIR]");
 }
 
 int cmdImport(const QStringList &args)

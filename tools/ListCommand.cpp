@@ -1,11 +1,11 @@
 #include "tools/ListCommand.h"
 
 #include "chart/AttendeeList.h"
-#include "store/Snapshot.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
-#include "tools/ToolIo.h"
 #include "store/DbError.h"
+#include "store/Snapshot.h"
+#include "tools/ToolIo.h"
 
 #include <QFileInfo>
 

@@ -38,7 +38,8 @@ QString databasePath(const QString &folder) { return folder + QStringLiteral("ki
 
 QString databaseReadError(const QString &folder, const QString &why)
 {
-    return QStringLiteral("データベースを読み込めません。\n%1\n（%2）").arg(QDir::toNativeSeparators(databasePath(folder)), why);
+    return QStringLiteral("データベースを読み込めません。\n%1\n（%2）")
+        .arg(QDir::toNativeSeparators(databasePath(folder)), why);
 }
 
 SharedDatabase::SharedDatabase(const QString &folder)

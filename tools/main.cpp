@@ -60,8 +60,8 @@ int main(int argc, char **argv)
     const bool gui = argc > 1 && commandNeedsGui(argv[1]);
     if (gui)
         chooseHeadlessPlatform();
-    std::unique_ptr<QCoreApplication> app = gui ? std::make_unique<QGuiApplication>(argc, argv)
-                                                : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty()) {
         usage();

@@ -1,7 +1,7 @@
 #pragma once
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
-#include <QLineEdit>
 
 class QComboBox;
 

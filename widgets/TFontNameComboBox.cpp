@@ -23,10 +23,7 @@ TFontNameComboBox::TFontNameComboBox(QWidget *parent) : QComboBox(parent)
     setFontName(InitialFont);
 }
 
-bool TFontNameComboBox::isInstalled(const QString &family)
-{
-    return QFontDatabase::families().contains(family);
-}
+bool TFontNameComboBox::isInstalled(const QString &family) { return QFontDatabase::families().contains(family); }
 
 void TFontNameComboBox::reloadFonts()
 {

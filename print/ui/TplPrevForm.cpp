@@ -1,7 +1,7 @@
 #include "print/ui/TplPrevForm.h"
 
-#include "print/Prompter.h"
 #include "base/TextRules.h"
+#include "print/Prompter.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 
@@ -25,8 +25,7 @@
 
 // --- page widget ---
 
-PreviewPageWidget::PreviewPageWidget(const TplPrev &doc, QWidget *parent)
-    : QWidget(parent), m_doc(doc)
+PreviewPageWidget::PreviewPageWidget(const TplPrev &doc, QWidget *parent) : QWidget(parent), m_doc(doc)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -100,20 +99,27 @@ void TplPrevForm::createToolBar()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    actPrint = add(QStringLiteral("印刷"), "actPrint", [this] { printDocument(); }, QKeySequence::Print);
+    actPrint = add(
+        QStringLiteral("印刷"), "actPrint", [this] { printDocument(); }, QKeySequence::Print);
     actSavePdf = add(QStringLiteral("PDF保存"), "actSavePdf", [this] { savePdfFile(); });
     toolBar->addSeparator();
-    actZoomOut = add(QStringLiteral("縮小"), "actZoomOut", [this] { zoomOut(); }, QKeySequence::ZoomOut);
-    actZoomIn = add(QStringLiteral("拡大"), "actZoomIn", [this] { zoomIn(); }, QKeySequence::ZoomIn);
+    actZoomOut = add(
+        QStringLiteral("縮小"), "actZoomOut", [this] { zoomOut(); }, QKeySequence::ZoomOut);
+    actZoomIn = add(
+        QStringLiteral("拡大"), "actZoomIn", [this] { zoomIn(); }, QKeySequence::ZoomIn);
     actWholePage = add(QStringLiteral("ページ全体"), "actWholePage", [this] { fitWholePage(); });
     actPageWidth = add(QStringLiteral("ページ幅"), "actPageWidth", [this] { fitPageWidth(); });
     toolBar->addSeparator();
     // The page buttons stay for a single page too (disabled then), so the
     // tool bar keeps its layout for every document.
-    actFirst = add(QStringLiteral("先頭ページ"), "actFirst", [this] { firstPage(); }, QKeySequence(Qt::Key_Home));
-    actPrev = add(QStringLiteral("前ページ"), "actPrev", [this] { previousPage(); }, QKeySequence(Qt::Key_PageUp));
-    actNext = add(QStringLiteral("次ページ"), "actNext", [this] { nextPage(); }, QKeySequence(Qt::Key_PageDown));
-    actLast = add(QStringLiteral("最終ページ"), "actLast", [this] { lastPage(); }, QKeySequence(Qt::Key_End));
+    actFirst = add(
+        QStringLiteral("先頭ページ"), "actFirst", [this] { firstPage(); }, QKeySequence(Qt::Key_Home));
+    actPrev = add(
+        QStringLiteral("前ページ"), "actPrev", [this] { previousPage(); }, QKeySequence(Qt::Key_PageUp));
+    actNext = add(
+        QStringLiteral("次ページ"), "actNext", [this] { nextPage(); }, QKeySequence(Qt::Key_PageDown));
+    actLast = add(
+        QStringLiteral("最終ページ"), "actLast", [this] { lastPage(); }, QKeySequence(Qt::Key_End));
     toolBar->addSeparator();
     actClose = add(QStringLiteral("閉じる"), "actClose", [this] { reject(); });
 }

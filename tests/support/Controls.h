@@ -15,8 +15,8 @@ T *control(const QObject *form, const char *name)
 {
     const QList<T *> found = form->findChildren<T *>(QString::fromLatin1(name));
     if (found.size() != 1) {
-        ADD_FAILURE() << "form " << form->metaObject()->className() << " has " << found.size()
-                      << " controls named " << name << " of the asked type";
+        ADD_FAILURE() << "form " << form->metaObject()->className() << " has " << found.size() << " controls named "
+                      << name << " of the asked type";
         throw std::runtime_error("control not found");
     }
     return found.front();

@@ -50,7 +50,8 @@ void ScriptedPrompter::showPreview(TplPrev &doc, TplSetPrinter *printer, const Q
     showPreviewAs(doc, printer, caption, QString());
 }
 
-void ScriptedPrompter::showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption, const QString &pdfName)
+void ScriptedPrompter::showPreviewAs(TplPrev &doc, TplSetPrinter *printer, const QString &caption,
+                                     const QString &pdfName)
 {
     asked.append({QStringLiteral("preview"), caption});
     previewPdfNames.append(pdfName);

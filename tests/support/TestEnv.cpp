@@ -1,22 +1,22 @@
 #include "support/TestEnv.h"
 
-#include "store/DataFolder.h"
-#include "forms/FrmSrcKanriU.h"
-#include "store/Installer.h"
 #include "app/KivoraApplication.h"
+#include "forms/FrmSrcKanriU.h"
+#include "store/DataFolder.h"
+#include "store/Installer.h"
 
 #include <QApplication>
 
-#include <string_view>
-#include <utility>
 #include <QComboBox>
 #include <QDir>
-#include <QProcess>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <ostream>
+#include <string_view>
+#include <utility>
 
 namespace {
 ScriptedPrompter g_scripted;
@@ -42,10 +42,7 @@ void type(QLineEdit *e, const QString &s)
 
 void type(QComboBox *c, const QString &s) { type(c->lineEdit(), s); }
 
-QString fixture(const QString &name)
-{
-    return qEnvironmentVariable("KIVORA_TEST_FIXTURES") + QLatin1Char('/') + name;
-}
+QString fixture(const QString &name) { return qEnvironmentVariable("KIVORA_TEST_FIXTURES") + QLatin1Char('/') + name; }
 
 void KivoraTest::SetUp()
 {
@@ -101,10 +98,12 @@ int main(int argc, char **argv)
             return RUN_ALL_TESTS();
         }
     }
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // The programs under test and the fixtures of this build, unless told otherwise.
-    for (const auto &[name, path] : {std::pair{"KIVORA_TOOL", KIVORA_TOOL_PATH}, std::pair{"KIVORA_APP", KIVORA_APP_PATH},
-                                     std::pair{"KIVORA_TEST_FIXTURES", KIVORA_TEST_FIXTURES_DIR}}) {
+    for (const auto &[name, path] :
+         {std::pair{"KIVORA_TOOL", KIVORA_TOOL_PATH}, std::pair{"KIVORA_APP", KIVORA_APP_PATH},
+          std::pair{"KIVORA_TEST_FIXTURES", KIVORA_TEST_FIXTURES_DIR}}) {
         if (qEnvironmentVariableIsEmpty(name))
             qputenv(name, path);
     }

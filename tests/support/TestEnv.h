@@ -2,8 +2,8 @@
 // Shared test environment: one application object for the process, a fresh
 // data folder (XDG_DATA_HOME) per test, a scripted prompter, and helpers to
 // create and open a database.
-#include "support/ScriptedPrompter.h"
 #include "store/UntDM.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QString>
 #include <QStringList>
