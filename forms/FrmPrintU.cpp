@@ -130,7 +130,21 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
 
     QWidget *area = inputArea();
     auto *grid = new QGridLayout(area);
+    buildFacts(grid, area);
+    buildPaperRow(grid, area);
+    buildTextOptions(grid, area);
+    PageControl1 = new QTabWidget(area);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    grid->addWidget(PageControl1, 6, 0, 1, 2);
+    grid->setRowStretch(6, 1);
+    buildLayoutPage();
+    buildSizePage();
+    setTabOrders();
+    resize(640, 600);
+}
 
+void TFrmPrint::buildFacts(QGridLayout *grid, QWidget *area)
+{
     // Reception facts: the two family names one above the other, each
     // followed by "家", and the title beside them.
     lblSinroSei = factLabel(QStringLiteral("lblSinroSei"), QString(), 140, area);
@@ -145,7 +159,10 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     names->setColumnStretch(2, 1);
     grid->addWidget(new QLabel(QStringLiteral("披露宴名"), area), 0, 0, Qt::AlignTop);
     grid->addLayout(names, 0, 1);
+}
 
+void TFrmPrint::buildPaperRow(QGridLayout *grid, QWidget *area)
+{
     lblPName = factLabel(QStringLiteral("lblPName"), QStringLiteral("用紙名"), 160, area);
     lblPMuki = factLabel(QStringLiteral("lblPMuki"), QStringLiteral("印刷の向き"), 30, area);
     lblPHeight = factLabel(QStringLiteral("lblPHeight"), QStringLiteral("用紙高さ"), 50, area);
@@ -158,7 +175,10 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     parts::addPaperSize(paper, lblPHeight, lblPWidth, area);
     grid->addWidget(new QLabel(QStringLiteral("用紙名"), area), 1, 0);
     grid->addLayout(paper, 1, 1);
+}
 
+void TFrmPrint::buildTextOptions(QGridLayout *grid, QWidget *area)
+{
     const parts::Reset inputs = parts::Reset::WithInputs;
     edtSikijo1 = parts::edit(QStringLiteral("edtSikijo1"), QStringLiteral("式場名上段"), 120, area, inputs);
     edtSikijo2 = parts::edit(QStringLiteral("edtSikijo2"), QStringLiteral("式場名下段"), 120, area, inputs);
@@ -172,12 +192,10 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     edtTakasago->setMinimumWidth(160);
     grid->addWidget(new QLabel(QStringLiteral("末尾文"), area), 5, 0);
     grid->addWidget(edtEndStr, 5, 1);
+}
 
-    PageControl1 = new QTabWidget(area);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    grid->addWidget(PageControl1, 6, 0, 1, 2);
-    grid->setRowStretch(6, 1);
-
+void TFrmPrint::buildLayoutPage()
+{
     auto *page1 = new QWidget(PageControl1);
     page1->setObjectName(QStringLiteral("TabSheet1"));
     auto *p1 = new QVBoxLayout(page1);
@@ -198,7 +216,10 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     p1->addWidget(cbSSprint);
     p1->addStretch(1);
     PageControl1->addTab(page1, QStringLiteral("背景・揃え"));
+}
 
+void TFrmPrint::buildSizePage()
+{
     auto *page2 = new QWidget(PageControl1);
     page2->setObjectName(QStringLiteral("TabSheet2"));
     auto *p2 = new QGridLayout(page2);
@@ -229,15 +250,16 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     p2->addWidget(chkKei, 10, 0, 1, 5);
     p2->setColumnStretch(3, 1);
     PageControl1->addTab(page2, QStringLiteral("位置・フォントサイズ調整"));
+}
 
+void TFrmPrint::setTabOrders()
+{
     // Tab order follows the layout: header, the edits, the tabs, the buttons.
     setTabOrder(bbtnSet, edtSikijo1);
     setTabOrder(edtSikijo1, edtSikijo2);
     setTabOrder(edtSikijo2, edtTakasago);
     setTabOrder(edtTakasago, edtEndStr);
     setTabOrder(edtEndStr, PageControl1);
-
-    resize(640, 600);
 }
 
 TFrmPrint::~TFrmPrint() = default;

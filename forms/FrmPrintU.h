@@ -13,6 +13,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -61,6 +62,14 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // Build steps of the constructor, top to bottom.
+    void buildFacts(QGridLayout *grid, QWidget *area);
+    void buildPaperRow(QGridLayout *grid, QWidget *area);
+    void buildTextOptions(QGridLayout *grid, QWidget *area);
+    void buildLayoutPage();
+    void buildSizePage();
+    void setTabOrders();
+
     // The print options as the controls hold them.
     rec::PrintOptions options() const;
     void showOptions(const rec::PrintOptions &o);
