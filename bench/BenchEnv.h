@@ -5,12 +5,20 @@
 #include "store/Installer.h"
 #include "store/UntDM.h"
 
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace bench {
+
+// A control of a form by its design name (the name tests find it by).
+template <class T>
+T *control(const QObject &form, const char *name)
+{
+    return form.findChild<T *>(QLatin1String(name));
+}
 
 // Windows would otherwise open on the developer's screen.
 inline void useOffscreenPlatform()

@@ -59,17 +59,10 @@ void seed()
     rec::replaceTableNameRows(1, names);
 }
 
-// A control of the form by its design name.
-template <class T>
-T *control(const QObject &form, const char *name)
-{
-    return form.findChild<T *>(QLatin1String(name));
-}
-
 void BM_LoadList(benchmark::State &state)
 {
     TFrmSetMenber form;
-    auto *number = control<TNumberEdit>(form, "nedtKanriNo");
+    auto *number = bench::control<TNumberEdit>(form, "nedtKanriNo");
     for (auto _ : state) {
         state.PauseTiming();
         form.SetHeaderState(true);
@@ -77,7 +70,7 @@ void BM_LoadList(benchmark::State &state)
         state.ResumeTiming();
         form.SetHeaderState(false);
     }
-    if (control<QTreeWidget>(form, "lstvMenber")->topLevelItemCount() != Attendees)
+    if (bench::control<QTreeWidget>(form, "lstvMenber")->topLevelItemCount() != Attendees)
         state.SkipWithError("list not loaded");
 }
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
@@ -85,8 +78,8 @@ BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
 void BM_UpdateList(benchmark::State &state)
 {
     TFrmSetMenber form;
-    auto *number = control<TNumberEdit>(form, "nedtKanriNo");
-    auto *update = control<QPushButton>(form, "bbtnExecute");
+    auto *number = bench::control<TNumberEdit>(form, "nedtKanriNo");
+    auto *update = bench::control<QPushButton>(form, "bbtnExecute");
     for (auto _ : state) {
         state.PauseTiming();
         number->setValue(1);

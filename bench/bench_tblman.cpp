@@ -69,13 +69,6 @@ void seed()
     rec::replaceTableNameRows(1, names);
 }
 
-// A control of the form by its design name.
-template <class T>
-T *control(const QObject &form, const char *name)
-{
-    return form.findChild<T *>(QLatin1String(name));
-}
-
 // Shown, so the lists lay out and paint as they would for the user; every
 // timed step includes the events it leaves pending.
 void show(TFrmSetTblMan &form)
@@ -87,7 +80,7 @@ void show(TFrmSetTblMan &form)
 void load(TFrmSetTblMan &form)
 {
     form.SetHeaderState(true);
-    control<TNumberEdit>(form, "nedtKanriNo")->setValue(1);
+    bench::control<TNumberEdit>(form, "nedtKanriNo")->setValue(1);
     form.SetHeaderState(false);
 }
 
@@ -95,8 +88,8 @@ void BM_Set(benchmark::State &state)
 {
     TFrmSetTblMan form;
     show(form);
-    auto *number = control<TNumberEdit>(form, "nedtKanriNo");
-    auto *set = control<QPushButton>(form, "bbtnSet");
+    auto *number = bench::control<TNumberEdit>(form, "nedtKanriNo");
+    auto *set = bench::control<QPushButton>(form, "bbtnSet");
     for (auto _ : state) {
         state.PauseTiming();
         form.SetHeaderState(true);
@@ -105,7 +98,8 @@ void BM_Set(benchmark::State &state)
         set->click();
         QApplication::processEvents();
     }
-    if (form.board().seats.size() != Attendees || control<QTreeWidget>(form, "lstvMenber")->topLevelItemCount() != 333)
+    if (form.board().seats.size() != Attendees
+        || bench::control<QTreeWidget>(form, "lstvMenber")->topLevelItemCount() != 333)
         state.SkipWithError("reception not loaded");
 }
 BENCHMARK(BM_Set)->Unit(benchmark::kMillisecond);
@@ -115,15 +109,15 @@ void BM_ShowSlot(benchmark::State &state)
     TFrmSetTblMan form;
     show(form);
     load(form);
-    auto *cmbCol = control<QComboBox>(form, "cmbCol");
+    auto *cmbCol = bench::control<QComboBox>(form, "cmbCol");
     int i = 0;
     for (auto _ : state) {
         // Another table each time, in a tier of five.
         cmbCol->setCurrentIndex(++i % 5);
         QApplication::processEvents();
     }
-    if (control<QTreeWidget>(form, "lstvLeft")->topLevelItemCount()
-            + control<QTreeWidget>(form, "lstvRight")->topLevelItemCount()
+    if (bench::control<QTreeWidget>(form, "lstvLeft")->topLevelItemCount()
+            + bench::control<QTreeWidget>(form, "lstvRight")->topLevelItemCount()
         == 0)
         state.SkipWithError("slot empty");
 }
@@ -133,8 +127,8 @@ void BM_Drop100(benchmark::State &state)
 {
     TFrmSetTblMan form;
     show(form);
-    auto *lstvMenber = control<TSeatList>(form, "lstvMenber");
-    auto *lstvLeft = control<TSeatList>(form, "lstvLeft");
+    auto *lstvMenber = bench::control<TSeatList>(form, "lstvMenber");
+    auto *lstvLeft = bench::control<TSeatList>(form, "lstvLeft");
     for (auto _ : state) {
         state.PauseTiming();
         load(form);
