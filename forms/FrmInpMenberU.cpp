@@ -17,12 +17,15 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +36,13 @@ namespace {
 
 const QString NoColumn = QStringLiteral("対象項目無し");
 const QString Sama = QStringLiteral("様");
+const QString UnknownDbCause = QStringLiteral("原因：データベースの処理が予期せず失敗しました。");
+constexpr int PreviewRows = 5;
+
+// The last import's choice, offered again for the next file.
+const QString MappingKeys[] = {QStringLiteral("import/kata1"), QStringLiteral("import/kata2"),
+                               QStringLiteral("import/name"), QStringLiteral("import/keisho")};
+const QString QualifierKey = QStringLiteral("import/qualifier");
 
 QComboBox *makeList(const QString &name, const QString &hint, QWidget *parent)
 {
@@ -74,10 +84,11 @@ TFrmInpMenber::TFrmInpMenber(QWidget *parent) : QDialog(parent)
     QLayout *kanriRow = buildKanriRow();
     QLayout *fileRow = buildFileRow();
     QLayout *mapping = buildMapping();
+    QLayout *preview = buildPreview();
     QLayout *buttons = buildButtons();
-    layOut(kanriRow, fileRow, mapping, buttons);
+    layOut(kanriRow, fileRow, mapping, preview, buttons);
     setTabOrders();
-    setFixedSize(qMax(sizeHint().width(), 540), sizeHint().height());
+    setFixedSize(qMax(sizeHint().width(), 640), sizeHint().height());
 
     // Key preview: the dialog sees Enter before its controls do.
     qApp->installEventFilter(this);
@@ -162,6 +173,34 @@ QLayout *TFrmInpMenber::buildMapping()
     return grid;
 }
 
+// What the chosen mapping makes of the first data lines.
+QLayout *TFrmInpMenber::buildPreview()
+{
+    lblPreview = new QLabel(this);
+    lblPreview->setObjectName(QStringLiteral("lblPreview"));
+    lstvPreview = new QTableWidget(0, 4, this);
+    lstvPreview->setObjectName(QStringLiteral("lstvPreview"));
+    lstvPreview->setHorizontalHeaderLabels(
+        {QStringLiteral("肩書き１"), QStringLiteral("肩書き２"), QStringLiteral("名前"), QStringLiteral("敬称")});
+    lstvPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstvPreview->setSelectionMode(QAbstractItemView::NoSelection);
+    lstvPreview->setFocusPolicy(Qt::NoFocus); // Enter and Tab go from the options to the buttons
+    lstvPreview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    lstvPreview->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    lstvPreview->verticalHeader()->setDefaultSectionSize(lstvPreview->fontMetrics().height() + 6);
+    lstvPreview->setFixedHeight(lstvPreview->horizontalHeader()->sizeHint().height()
+                                + PreviewRows * lstvPreview->verticalHeader()->defaultSectionSize() + 4);
+    auto *box = new QVBoxLayout;
+    box->addWidget(new QLabel(QStringLiteral("取り込まれる内容（先頭 %1 件）").arg(PreviewRows), this));
+    box->addWidget(lstvPreview);
+    box->addWidget(lblPreview);
+    for (QComboBox *c : {cmbKata1, cmbKata2, cmbName, cmbKeisho})
+        connect(c, &QComboBox::currentIndexChanged, this, &TFrmInpMenber::showPreview);
+    connect(cmbText, &QComboBox::currentTextChanged, this, &TFrmInpMenber::showPreview);
+    connect(cbHead, &QCheckBox::toggled, this, &TFrmInpMenber::showPreview);
+    return box;
+}
+
 QLayout *TFrmInpMenber::buildButtons()
 {
     bbtnUpdate = parts::button(QStringLiteral("bbtnUpdate"), QStringLiteral(" 取　　込"), this);
@@ -177,7 +216,7 @@ QLayout *TFrmInpMenber::buildButtons()
     return buttons;
 }
 
-void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QLayout *buttons)
+void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QLayout *preview, QLayout *buttons)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(kanriRow);
@@ -191,6 +230,8 @@ void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping
     layout->addSpacing(4);
     layout->addWidget(cbHead);
     layout->addWidget(cbDelete);
+    layout->addSpacing(8);
+    layout->addLayout(preview);
     layout->addSpacing(8);
     layout->addLayout(buttons);
 }
@@ -220,8 +261,8 @@ void TFrmInpMenber::showEvent(QShowEvent *e)
 
 void TFrmInpMenber::reset()
 {
-    forgetFile();
     m_lines.clear();
+    forgetFile();
     for (QComboBox *c : {cmbKata1, cmbKata2, cmbName, cmbKeisho, cmbText})
         c->clear();
     cmbText->clearEditText();
@@ -273,6 +314,7 @@ void TFrmInpMenber::forgetFile()
     m_fileName.clear();
     lblFName->clear();
     lblFName->setToolTip(QString());
+    showPreview();
 }
 
 void TFrmInpMenber::ssbCsvOpenClick()
@@ -299,35 +341,76 @@ void TFrmInpMenber::fileChosen(const QString &path)
         forgetFile();
         return;
     }
-    if (text->lines.isEmpty()) {
-        prompter().warning(QStringLiteral("空のCSVファイルです。"));
-        forgetFile();
-        return;
-    }
-    if (text::isBlank(text->lines.first())) {
-        prompter().warning(QStringLiteral("空データです。"));
-        forgetFile();
-        return;
-    }
-    if (cbHead->isChecked() && text->lines.size() == 1) {
-        prompter().warning(QStringLiteral("ヘッダのみのデータです。"));
+    // The first line's fields label the columns, as they are (no qualifier);
+    // names that say what they are make it a header.
+    const QStringList labels = text->lines.isEmpty() ? QStringList() : csv::splitFields(text->lines.first());
+    const std::optional<csv::Mapping> named = csv::mappingFromHeader(labels);
+    const QString refusal = csv::linesRefusal(*text, cbHead->isChecked() || named);
+    if (!refusal.isEmpty()) {
+        prompter().warning(refusal);
         forgetFile();
         return;
     }
     m_lines = text->lines;
+    m_encoding = text->encoding;
+    fillLists(labels, named);
+    showPreview();
+}
 
-    // The first line's fields label the columns, as they are (no qualifier).
-    const QStringList labels = csv::splitFields(m_lines.first());
-    for (QComboBox *c : {cmbKata1, cmbKata2, cmbName, cmbKeisho}) {
+void TFrmInpMenber::fillLists(const QStringList &labels, const std::optional<csv::Mapping> &named)
+{
+    QComboBox *const lists[] = {cmbKata1, cmbKata2, cmbName, cmbKeisho};
+    for (QComboBox *c : lists) {
+        const QSignalBlocker quiet(c);
         c->clear();
         c->addItem(c == cmbKeisho ? Sama : NoColumn);
         c->addItems(labels);
         c->setCurrentIndex(0);
     }
+    const QSignalBlocker quiet(cmbText);
     cmbText->clear();
     cmbText->addItems({QString(), QStringLiteral("\""), QStringLiteral("'")});
     cmbText->setCurrentIndex(-1);
     cmbText->clearEditText();
+
+    const QSettings settings;
+    cmbText->setEditText(settings.value(QualifierKey).toString());
+    // Column names that say what they are choose the mapping and mark the
+    // first line as a header; otherwise the last import's columns, where the
+    // file has them.
+    if (named) {
+        const int columns[] = {named->kata1, named->kata2, named->name, named->keisho};
+        for (int i = 0; i < 4; ++i)
+            lists[i]->setCurrentIndex(columns[i]);
+        cbHead->setChecked(true);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const int k = settings.value(MappingKeys[i], 0).toInt();
+        if (k > 0 && k < lists[i]->count())
+            lists[i]->setCurrentIndex(k);
+    }
+}
+
+void TFrmInpMenber::showPreview()
+{
+    lstvPreview->setRowCount(0);
+    if (m_fileName.isEmpty() || m_lines.isEmpty()) {
+        lblPreview->clear();
+        return;
+    }
+    const csv::Mapping m = mapping();
+    const qsizetype first = cbHead->isChecked() ? 1 : 0;
+    const qsizetype rows = qMin<qsizetype>(PreviewRows, m_lines.size() - first);
+    for (qsizetype r = 0; r < rows; ++r) {
+        const rec::Attendee a = csv::attendeeFromFields(csv::splitFields(m_lines.at(first + r)), m);
+        lstvPreview->insertRow(int(r));
+        const QString values[] = {a.kata1, a.kata2, a.name, a.keisho};
+        for (int c = 0; c < 4; ++c)
+            lstvPreview->setItem(int(r), c, new QTableWidgetItem(values[c]));
+    }
+    lblPreview->setText(
+        QStringLiteral("ファイルの行数：%1 行　文字コード：%2").arg(m_lines.size()).arg(csv::encodingName(m_encoding)));
 }
 
 csv::Mapping TFrmInpMenber::mapping() const
@@ -341,9 +424,28 @@ csv::Mapping TFrmInpMenber::mapping() const
     return m;
 }
 
+void TFrmInpMenber::rememberMapping() const
+{
+    QSettings settings;
+    const csv::Mapping m = mapping();
+    const int columns[] = {m.kata1, m.kata2, m.name, m.keisho};
+    for (int i = 0; i < 4; ++i)
+        settings.setValue(MappingKeys[i], columns[i]);
+    settings.setValue(QualifierKey, m.qualifier);
+}
+
+QString TFrmInpMenber::importQuestion(int kanriNo) const
+{
+    // Deleting guests typed by hand must never come as a surprise.
+    const qsizetype current = cbDelete->isChecked() ? rec::loadAttendees(kanriNo).size() : 0;
+    if (current > 0)
+        return QStringLiteral("現在の出席者 %1 名を削除してから取り込みます。よろしいですか？").arg(current);
+    return QStringLiteral("出席者を取り込みます。\r\nよろしいですか？");
+}
+
 QString TFrmInpMenber::finishedText(const csv::ImportResult &r)
 {
-    QString t = QStringLiteral("取込終了しました。");
+    QString t = QStringLiteral("%1 名を取り込みました。").arg(r.imported);
     if (!r.failedLineNos.isEmpty())
         t += QStringLiteral("\r\n取り込めなかった行: %1 行（%2 行目）")
                  .arg(r.failedLineNos.size())
@@ -378,7 +480,7 @@ void TFrmInpMenber::bbtnUpdateClick()
         nedtKanriNo->setFocus();
         return;
     }
-    if (!prompter().question(QStringLiteral("出席者を取り込みます。\r\nよろしいですか？")))
+    if (!prompter().question(importQuestion(n)))
         return;
 
     csv::ImportRequest request;
@@ -400,10 +502,10 @@ void TFrmInpMenber::bbtnUpdateClick()
         } catch (const DbError &e) {
             progress.reset();
             wait.restore();
-            // The cause in words when SQLite's code names one, else its own text.
+            // The cause in words; SQLite's own English text would tell the user nothing.
             const QString cause = dbfail::causeText(e.code());
             prompter().error(QStringLiteral("その他ＤＢオープンエラー\r\n%1\r\n出席者は変更されていません。")
-                                 .arg(cause.isEmpty() ? e.message() : cause));
+                                 .arg(cause.isEmpty() ? UnknownDbCause : cause));
             return;
         }
     }
@@ -425,6 +527,7 @@ void TFrmInpMenber::bbtnUpdateClick()
         prompter().information(QStringLiteral("取込を中止しました。出席者は変更されていません。"));
         return;
     }
+    rememberMapping();
     if (!r.failedLineNos.isEmpty())
         prompter().error(QStringLiteral("その他ＤＢオープンエラー"));
     prompter().information(finishedText(r));

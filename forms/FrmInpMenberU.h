@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QTableWidget;
 class QToolButton;
 class TNumberEdit;
 
@@ -44,14 +45,23 @@ private:
     QLayout *buildFileRow();
     QLayout *buildMapping();
     QLayout *buildButtons();
-    void layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QLayout *buttons);
+    QLayout *buildPreview();
+    void layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QLayout *preview, QLayout *buttons);
     void setTabOrders();
     // Reset when shown.
     void reset();
     // A file was chosen: read it and refill the lists from its first line.
     void fileChosen(const QString &path);
     void forgetFile();
+    // The lists filled from the first line's fields, their choice from the
+    // header's names or else the last import's.
+    void fillLists(const QStringList &labels, const std::optional<csv::Mapping> &named);
+    // The first data lines as they would be stored, the line count and the encoding.
+    void showPreview();
+    // The question before the import: how many guests would be deleted, if any.
+    QString importQuestion(int kanriNo) const;
     csv::Mapping mapping() const;
+    void rememberMapping() const;
     // What the user is told after a completed import.
     static QString finishedText(const csv::ImportResult &r);
 
@@ -69,7 +79,10 @@ private:
     QCheckBox *cbDelete = nullptr;
     QPushButton *bbtnUpdate = nullptr;
     QPushButton *bbtnEnd = nullptr;
+    QTableWidget *lstvPreview = nullptr;
+    QLabel *lblPreview = nullptr;
 
     QString m_fileName;
     QStringList m_lines;
+    csv::Encoding m_encoding = csv::Encoding::ShiftJis;
 };

@@ -1,5 +1,6 @@
-// The guest CSV rules on any file: decoding into lines, splitting fields,
-// the qualifier and the cut of every value into its column.
+// The guest CSV rules on any file: refusing what is not text, guessing the
+// encoding, decoding into lines, splitting fields, the qualifier and the cut
+// of every value into its column.
 #include "base/TextRules.h"
 #include "fuzz/FuzzEnv.h"
 #include "import/CsvRules.h"
@@ -19,7 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     m.qualifier = QString(QChar(data[4] < 0x80 ? data[4] : u'"'));
     const QByteArrayView bytes(reinterpret_cast<const char *>(data + 5), qsizetype(size - 5));
 
+    // The refusal of non-text files, then the encoding guess and its decoders
+    // (Shift_JIS, UTF-8 with or without its mark, UTF-16 both ways).
+    (void)csv::notCsvReason(bytes);
     const csv::Text text = csv::decode(bytes);
+    FUZZ_CHECK(!csv::encodingName(text.encoding).isEmpty());
+    const QString refusal = csv::linesRefusal(text, (data[0] & 0x80) != 0);
+    FUZZ_CHECK(refusal.isEmpty()
+               == (!text.lines.isEmpty() && !text::isBlank(text.lines.first())
+                   && !((data[0] & 0x80) != 0 && text.lines.size() == 1)));
     for (int n : text.damagedLineNos)
         FUZZ_CHECK(n >= 1 && n <= text.lines.size());
     for (const QString &line : text.lines) {

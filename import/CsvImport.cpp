@@ -23,6 +23,13 @@ std::optional<Text> readFile(const QString &path, QString *error)
     QString why;
     if (!fileio::readRegularFile(path, MaxFileBytes, &bytes, &why, fileio::Empty::Allowed))
         return fail(why);
+    // A workbook or a PDF chosen by mistake would become hundreds of junk guests.
+    const QString notCsv = notCsvReason(bytes);
+    if (!notCsv.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("指定されたファイルはCSVファイルではありません。\n%1\n(%2)").arg(path, notCsv);
+        return std::nullopt;
+    }
     return decode(bytes);
 }
 

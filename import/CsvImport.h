@@ -16,8 +16,9 @@ namespace csv {
 constexpr qint64 MaxFileBytes = 32LL * 1024 * 1024;
 
 // Reads and decodes a whole CSV file. Only a regular file is opened (a
-// folder, a device or a pipe would block or never end). nullopt when it
-// cannot be used; *error then names the path and the reason.
+// folder, a device or a pipe would block or never end), and one that is
+// plainly not text is refused. nullopt when it cannot be used; *error then
+// names the path and the reason.
 std::optional<Text> readFile(const QString &path, QString *error = nullptr);
 
 struct ImportRequest

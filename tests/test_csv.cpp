@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <array>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -26,6 +28,24 @@ QByteArray raw(const char *s, qsizetype n) { return QByteArray(s, n); }
 
 const QByteArray Bom = RAW("\xEF\xBB\xBF");
 const QString R(QChar(0xFFFD));
+
+constexpr auto Sjis = csv::Encoding::ShiftJis;
+constexpr auto Utf8 = csv::Encoding::Utf8;
+constexpr auto Utf8Bom = csv::Encoding::Utf8Bom;
+constexpr auto Utf16LE = csv::Encoding::Utf16LE;
+constexpr auto Utf16BE = csv::Encoding::Utf16BE;
+
+// The UTF-16 bytes of a text, without a byte-order mark.
+QByteArray utf16(QStringView s, bool bigEndian)
+{
+    QByteArray b;
+    for (QChar c : s) {
+        const char hi = char(c.unicode() >> 8);
+        const char lo = char(c.unicode() & 0xFF);
+        b.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return b;
+}
 
 } // namespace
 
@@ -60,8 +80,13 @@ TEST(CsvRules, FieldsOfALine)
     } cases[] = {
         {"a,b,c", {"a", "b", "c"}},
         {" \t a ,  b ,c  ", {"a", "b", "c"}}, // blanks around separators dropped
-        {"a b,c", {"a", "b", "c"}},           // a space separates like a comma
-        {"a,,b", {"a", "", "b"}},             // two commas enclose an empty field
+        {"a b,c", {"a b", "c"}},              // a space inside an unquoted field is text
+        {sjis("田中 太郎,様"), {"田中 太郎", "様"}},
+        {" 田中  太郎 \t, 様 ", {"田中  太郎", "様"}}, // only the blanks at the ends go
+        {"a b c", {"a b c"}},
+        {"a \"b c\",d", {"a \"b c\"", "d"}},   // a quote after the start is text
+        {sjis("山田　,様"), {"山田　", "様"}}, // a full-width space at the end stays
+        {"a,,b", {"a", "", "b"}},              // two commas enclose an empty field
         {",a", {"", "a"}},
         {"a,", {"a", ""}}, // a comma ending the line adds one
         {"a, ", {"a"}},    // ...only when it is the last character
@@ -70,7 +95,9 @@ TEST(CsvRules, FieldsOfALine)
         {" \t ", {}},
         {"a\tb\x01"
          "c",
-         {"a", "b", "c"}},                      // control characters separate too
+         {"a\tb\x01"
+          "c"}},                                // control characters inside stay too
+        {"\"a b\" c", {"a b", "c"}},            // quoted: text after the quote is a new field
         {"\"a b, c\",d", {"a b, c", "d"}},      // quoted: commas and spaces are text
         {"\"say \"\"hi\"\"\"", {"say \"hi\""}}, // doubled quotes stand for one
         {"\"\"", {""}},
@@ -81,7 +108,7 @@ TEST(CsvRules, FieldsOfALine)
         {"a\"b", {"a\"b"}},                            // a quote inside an unquoted field is text
         {sjis("山田　太郎,様"), {"山田　太郎", "様"}}, // the full-width space is text
         {sjis("ソ表,能"), {"ソ表", "能"}},             // a 0x5C trail byte stays inside its character
-        {sjis("髙橋 﨑,①"), {"髙橋", "﨑", "①"}},      // NEC and IBM extensions
+        {sjis("髙橋 﨑,①"), {"髙橋 﨑", "①"}},         // NEC and IBM extensions
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in.toHex().toStdString());
@@ -100,27 +127,100 @@ TEST(CsvRules, EncodingsAndInvalidBytes)
         QByteArray in;
         QStringList lines;
         QList<int> damaged;
-        bool utf8;
+        csv::Encoding encoding;
     } cases[] = {
-        {"Shift_JIS", sjis("新郎友人,山田 太郎,ｶﾅ,～\r\n"), {"新郎友人,山田 太郎,ｶﾅ,～"}, {}, false},
-        {"UTF-8 with BOM", Bom + QString("新郎友人,𠮷田,様\r\nb").toUtf8(), {"新郎友人,𠮷田,様", "b"}, {}, true},
-        {"UTF-8 holding a real U+FFFD", Bom + QString(R + "x").toUtf8(), {R + "x"}, {}, true},
-        {"lone bytes", RAW("ok\n\x80x\nfine\n\xA0\xFD\xFE\xFF"), {"ok", R + "x", "fine", R + R + R + R}, {2, 4}, false},
-        {"cut-off lead byte at the end", RAW("a\x82\r\nb\x82"), {"a" + R, "b" + R}, {1, 2}, false},
-        {"broken pair keeps its ASCII", RAW("\x81,b"), {R + ",b"}, {1}, false},
-        {"unassigned pair", RAW("\x85\x40z"), {R + "z"}, {1}, false},
-        {"control bytes map to themselves", RAW("\x1A\x1C\x7F"), {"\x1A\x1C\x7F"}, {}, false},
-        {"invalid UTF-8", Bom + RAW("a\xFF\n\xE3\x81"), {"a" + R, R + R}, {1, 2}, true}, // one per byte
+        {"Shift_JIS", sjis("新郎友人,山田 太郎,ｶﾅ,～\r\n"), {"新郎友人,山田 太郎,ｶﾅ,～"}, {}, Sjis},
+        {"ASCII only", RAW("a,b\r\n"), {"a,b"}, {}, Sjis},
+        {"UTF-8 with BOM", Bom + QString("新郎友人,𠮷田,様\r\nb").toUtf8(), {"新郎友人,𠮷田,様", "b"}, {}, Utf8Bom},
+        {"UTF-8 holding a real U+FFFD", Bom + QString(R + "x").toUtf8(), {R + "x"}, {}, Utf8Bom},
+        {"UTF-8 without BOM",
+         QString("肩書き1,氏名\n友人,田中 太郎").toUtf8(),
+         {"肩書き1,氏名", "友人,田中 太郎"},
+         {},
+         Utf8},
+        {"UTF-8 with one bad byte is not UTF-8",
+         QString("あ,").toUtf8() + RAW("\x82"),
+         {"縺" + R + "," + R},
+         {1},
+         Sjis},
+        {"UTF-16LE", RAW("\xFF\xFE") + utf16(u"氏名,様\r\n𠮷田\n", false), {"氏名,様", "𠮷田"}, {}, Utf16LE},
+        {"UTF-16BE", RAW("\xFE\xFF") + utf16(u"a\rb", true), {"a", "b"}, {}, Utf16BE},
+        {"UTF-16 lone surrogate", RAW("\xFF\xFE\x00\xD8x\x00\n\x00y\x00"), {R + "x", "y"}, {1}, Utf16LE},
+        {"UTF-16 cut-off last unit",
+         RAW("\xFF\xFE"
+             "a\x00\n\x00"
+             "b"),
+         {"a", R},
+         {2},
+         Utf16LE},
+        {"UTF-16 mark alone", RAW("\xFE\xFF"), {}, {}, Utf16BE},
+        {"lone bytes", RAW("ok\n\x80x\nfine\n\xA0\xFD\xFE\xFF"), {"ok", R + "x", "fine", R + R + R + R}, {2, 4}, Sjis},
+        {"cut-off lead byte at the end", RAW("a\x82\r\nb\x82"), {"a" + R, "b" + R}, {1, 2}, Sjis},
+        {"broken pair keeps its ASCII", RAW("\x81,b"), {R + ",b"}, {1}, Sjis},
+        {"unassigned pair", RAW("\x85\x40z"), {R + "z"}, {1}, Sjis},
+        {"control bytes map to themselves", RAW("\x1A\x1C\x7F"), {"\x1A\x1C\x7F"}, {}, Sjis},
+        {"invalid UTF-8", Bom + RAW("a\xFF\n\xE3\x81"), {"a" + R, R + R}, {1, 2}, Utf8Bom}, // one per byte
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const csv::Text t = csv::decode(c.in);
         EXPECT_EQ(t.lines, c.lines);
         EXPECT_EQ(t.damagedLineNos, c.damaged);
-        EXPECT_EQ(t.utf8, c.utf8);
+        EXPECT_EQ(t.encoding, c.encoding);
     }
     // A broken pair's comma still separates.
     EXPECT_EQ(csv::splitFields(csv::decode(RAW("\x81,b")).lines.value(0)), QStringList({R, "b"}));
+}
+
+TEST(CsvRules, FilesThatAreNotTextAreRefused)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray in;
+        const char *reason; // part of the reason; empty: it may be a CSV
+    } cases[] = {
+        {"xlsx workbook", RAW("PK\x03\x04\x14\x00\x06\x00"), "ブック"},
+        {"PDF", RAW("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"), "PDF"},
+        {"SQLite database", RAW("SQLite format 3\0\x10\x00"), "データベース"},
+        {"Access database", RAW("\x00\x01\x00\x00Standard Jet DB\x00"), "データベース"},
+        {"old Excel workbook", RAW("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00"), "Excel 97-2003"},
+        {"JPEG", RAW("\xFF\xD8\xFF\xE0\x00\x10JFIF"), "画像"},
+        {"PNG", RAW("\x89PNG\r\n\x1A\n"), "画像"},
+        {"NUL inside text", RAW("a,b\r\nc\0,d\r\n"), "NUL"},
+        {"UTF-16 without its mark", utf16(u"a,b", false), "NUL"},
+        {"UTF-16 with its mark", RAW("\xFF\xFE") + utf16(u"a,b", false), ""},
+        {"Shift_JIS", sjis("肩書き1,氏名\r\n友人,田中 太郎"), ""},
+        {"a text that starts like a signature", RAW("PK,pdf\r\n"), ""},
+        {"empty", RAW(""), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString reason = csv::notCsvReason(c.in);
+        EXPECT_EQ(reason.isEmpty(), *c.reason == 0) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+    }
+}
+
+TEST(CsvRules, LinesThatCannotBeImported)
+{
+    struct Case
+    {
+        QByteArray in;
+        bool header;
+        QString refusal;
+    } cases[] = {
+        {"", false, "空のCSVファイルです。"},
+        {" \t\r\na,b", false, "空データです。"},
+        {"\r\na,b", true, "空データです。"},
+        {"a,b\r\n", true, "ヘッダのみのデータです。"},
+        {"a,b\r\n", false, ""},
+        {"a,b\r\n\r\n", true, ""}, // a blank data line is still a guest
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(csv::linesRefusal(csv::decode(c.in), c.header), c.refusal);
+    }
 }
 
 TEST(CsvRules, QualifierCutAndBlank)
@@ -161,7 +261,7 @@ TEST(CsvRules, QualifierCutAndBlank)
 
 TEST(CsvRules, AttendeeFromMappedColumns)
 {
-    // An unquoted value with a space shifts the later columns to the right.
+    // An unquoted value keeps its space; the later columns stay in place.
     const QStringList fields = csv::splitFields(u"友人,山田 太郎,くん");
     csv::Mapping m;
     m.kata1 = 1;
@@ -169,14 +269,14 @@ TEST(CsvRules, AttendeeFromMappedColumns)
     const rec::Attendee a = csv::attendeeFromFields(fields, m);
     EXPECT_EQ(a.kata1, "友人");
     EXPECT_EQ(a.kata2, " "); // no column: one blank
-    EXPECT_EQ(a.name, "山田");
+    EXPECT_EQ(a.name, "山田 太郎");
     EXPECT_EQ(a.keisho, "様"); // item 0 of the honorific list
     EXPECT_EQ(a.kjnNo, 0);
     EXPECT_EQ(a.tblRow, 0);
 
-    m.keisho = 4;
+    m.keisho = 3;
     EXPECT_EQ(csv::attendeeFromFields(fields, m).keisho, "くん");
-    m.keisho = 5; // beyond the line
+    m.keisho = 4; // beyond the line
     EXPECT_EQ(csv::attendeeFromFields(fields, m).keisho, " ");
 
     // A blank line still gives an attendee: one blank per value.
@@ -184,6 +284,33 @@ TEST(CsvRules, AttendeeFromMappedColumns)
     EXPECT_EQ(blank.kata1, " ");
     EXPECT_EQ(blank.name, " ");
     EXPECT_EQ(blank.keisho, " ");
+}
+
+TEST(CsvRules, HeaderNamesChooseTheMapping)
+{
+    struct Case
+    {
+        QStringList labels;
+        std::optional<std::array<int, 4>> columns; // kata1, kata2, name, keisho
+    } cases[] = {
+        {{"肩書き1", "肩書き2", "氏名", "敬称"}, {{1, 2, 3, 4}}},
+        {{"No", "肩書１", "会社名", "お名前", "敬称"}, {{2, 3, 4, 5}}}, // full-width digit
+        {{"役職", "所属", "名前"}, {{1, 2, 3, 0}}},
+        {{"肩書き１", "肩書き２"}, {{1, 2, 0, 0}}},
+        {{"名前", "肩書2"}, {{0, 2, 1, 0}}},
+        {{" 氏名 ", "氏名"}, {{0, 0, 1, 0}}}, // trimmed; the first column wins
+        {{"肩書", "会社", "氏 名"}, std::nullopt},
+        {{"新郎友人", "田中 太郎", "様"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.labels.join('|').toStdString());
+        const std::optional<csv::Mapping> m = csv::mappingFromHeader(c.labels);
+        ASSERT_EQ(m.has_value(), c.columns.has_value());
+        if (m) {
+            EXPECT_EQ((std::array<int, 4>{m->kata1, m->kata2, m->name, m->keisho}), *c.columns);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the import run
@@ -377,6 +504,12 @@ TEST_F(CsvImport, FilesInBothEncodingsAndDamagedLines)
     r = csv::importAttendees(req, *t);
     EXPECT_EQ(r.damagedLineNos, QList<int>{3}); // the header's damage is not stored
     EXPECT_EQ(stored(5), (QList<Row>{{1, " ", " ", "ok", "x"}, {2, " ", " ", "あ" + R, "y"}}));
+
+    // A workbook chosen by mistake is refused in a sentence naming it.
+    const QString book = write("book.csv", RAW("PK\x03\x04\x14\x00"));
+    EXPECT_FALSE(csv::readFile(book, &error));
+    EXPECT_TRUE(error.startsWith("指定されたファイルはCSVファイルではありません。\n" + book + "\n("))
+        << error.toStdString();
 
     // Files that cannot be used say which and why.
     for (const QString &path : {dir + "/none.csv", dir}) {

@@ -72,8 +72,9 @@ TEST_F(ImportTool, ClearsThenAppendsWithHeaderAndQualifier)
     ToolRun r = tool(import(first, {QStringLiteral("--header"), QStringLiteral("--qualifier"), QStringLiteral("'")}));
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("2 名を取り込みました（失敗 0 行）"))) << r.out.toStdString();
-    // The unquoted space splits 山田 太郎: the honorific column then holds 太郎.
-    EXPECT_EQ(guests(), (QStringList{QStringLiteral("1 新郎友人| |山田|太郎"), QStringLiteral("2 新婦上司| |佐藤| ")}));
+    // The unquoted 山田 太郎 keeps its space and the honorific stays in its column.
+    EXPECT_EQ(guests(),
+              (QStringList{QStringLiteral("1 新郎友人| |山田 太郎|様"), QStringLiteral("2 新婦上司| |佐藤| ")}));
 
     const QString second = csvFile(QStringLiteral("b.csv"), QStringLiteral("友人,\"鈴木 一郎\",くん\n"));
     r = tool(import(second, {QStringLiteral("--append")}));
@@ -100,6 +101,11 @@ TEST_F(ImportTool, RefusalsChangeNothing)
         {"file missing", import(home->path() + QStringLiteral("/none.csv")), 1,
          home->path() + QStringLiteral("/none.csv")},
         {"empty file", import(csvFile(QStringLiteral("e.csv"), QString())), 1, QStringLiteral("空のCSVファイルです。")},
+        {"blank first line", import(csvFile(QStringLiteral("b.csv"), QStringLiteral(" \r\na,b,c\r\n"))), 1,
+         QStringLiteral("空データです。")},
+        {"header only", import(file, {QStringLiteral("--header")}), 1, QStringLiteral("ヘッダのみのデータです。")},
+        {"a workbook", import(csvFile(QStringLiteral("x.csv"), QStringLiteral("PK\u0003\u0004\u0014"))), 1,
+         QStringLiteral("指定されたファイルはCSVファイルではありません。\n") + home->path() + QStringLiteral("/x.csv")},
         {"a column left out", import(file).mid(0, 5), 2, QStringLiteral("使い方: kivora-tool import")},
         {"a negative column", changed(import(file), 4, QStringLiteral("-1")), 2,
          QStringLiteral("使い方: kivora-tool import")},

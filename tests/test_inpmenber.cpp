@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStringEncoder>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -30,7 +32,11 @@ QStringList items(const QComboBox *c)
 }
 
 const QString Ask = QStringLiteral("出席者を取り込みます。\r\nよろしいですか？");
-const QString Done = QStringLiteral("取込終了しました。");
+// The question when the reception's n guests would be deleted first.
+QString askClear(int n)
+{
+    return QStringLiteral("現在の出席者 %1 名を削除してから取り込みます。よろしいですか？").arg(n);
+}
 
 // The import dialog's controls, found by their design names.
 struct ImportControls
@@ -69,6 +75,7 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
+        QSettings().remove(QStringLiteral("import")); // no choice left by another test of this process
     }
 
     void TearDown() override
@@ -111,6 +118,20 @@ protected:
         for (const rec::Attendee &a : rec::loadAttendees(n))
             out << QStringLiteral("%1 %2|%3|%4|%5").arg(a.kjnNo).arg(a.kata1, a.kata2, a.name, a.keisho);
         return out;
+    }
+
+    // The preview's rows: "KATA1|KATA2|NAME|KEISHO".
+    static QStringList previewRows(const TFrmInpMenber &f)
+    {
+        const auto *t = control<QTableWidget>(&f, "lstvPreview");
+        QStringList rows;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < t->columnCount(); ++c)
+                cells << (t->item(r, c) ? t->item(r, c)->text() : QStringLiteral("(none)"));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
     }
 
     // The controls of the dialog openForm() opened last.
@@ -177,6 +198,9 @@ TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
         {csvFile(QStringLiteral("one.csv"), QStringLiteral("a,b,c\r\n")), QStringLiteral("ヘッダのみのデータです。")},
         {csvFile(QStringLiteral("blank.csv"), QStringLiteral(" \t\r\nx,y\r\n")), QStringLiteral("空データです。")},
         {csvFile(QStringLiteral("empty.csv"), QString()), QStringLiteral("空のCSVファイルです。")},
+        {csvFile(QStringLiteral("book.csv"), QString(), QByteArray("%PDF-1.7\n")),
+         QStringLiteral("指定されたファイルはCSVファイルではありません。\n%1\n(PDF ファイルです。)")
+             .arg(home->path() + QStringLiteral("/book.csv"))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.warning.toStdString());
@@ -220,26 +244,32 @@ TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
         EXPECT_EQ(scripted().all(), (QStringList{QStringLiteral("open: 相手先ＣＳＶ指定 | 相手先ＣＳＶ (*.csv)"),
                                                  QStringLiteral("question: ") + Ask,
                                                  QStringLiteral("progress: 出席者を取り込んでいます…"),
-                                                 QStringLiteral("information: ") + Done}));
+                                                 QStringLiteral("information: 2 名を取り込みました。")}));
         EXPECT_EQ(f->result(), QDialog::Accepted);
         EXPECT_FALSE(f->isVisible());
-        // '山田 太郎' is two fields: the space splits it, so the honorific column holds 太郎'.
+        // '山田 太郎' is one field with its space; the qualifier strips the quotes.
         EXPECT_EQ(guests(3),
-                  (QStringList{QStringLiteral("17  | |前の出席者|様"), QStringLiteral("18 新郎友人| |山田|太郎"),
+                  (QStringList{QStringLiteral("17  | |前の出席者|様"), QStringLiteral("18 新郎友人| |山田 太郎|くん"),
                                QStringLiteral("19 新婦友人| |佐藤 花子| ")}));
     }
     scripted().clear();
     {
         // Cleared first and numbered from 1; without a header the labels are a guest;
         // item 0 of the honorific list gives 様.
+        // The header's names and the last import's qualifier are offered; the user declines both.
         auto f = openForm();
         ui->nedtKanriNo->setValue(3);
         choose(*f, file);
+        ui->cbHead->setChecked(false);
+        ui->cmbKeisho->setCurrentIndex(0);
+        ui->cmbText->setEditText(QString());
         ui->cmbName->setCurrentIndex(2);
         scripted().answers = {true};
         ui->bbtnUpdate->click();
-        EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{Done});
-        EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1  | |氏名|様"), QStringLiteral("2  | |'山田|様"),
+        EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{askClear(3)});
+        EXPECT_EQ(scripted().texts(QStringLiteral("information")),
+                  QStringList{QStringLiteral("3 名を取り込みました。")});
+        EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1  | |氏名|様"), QStringLiteral("2  | |'山田 太郎'|様"),
                                           QStringLiteral("3  | |佐藤 花子|様")}));
     }
 }
@@ -282,7 +312,7 @@ TEST_F(InpMenberTest, RefusalsBeforeAndAtTheQuestionChangeNothing)
     scripted().clear();
     scripted().answers = {false};
     ui->bbtnUpdate->click();
-    EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("question: ") + Ask});
+    EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("question: ") + askClear(1)});
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(guests(3), before);
 }
@@ -296,7 +326,7 @@ TEST_F(InpMenberTest, HeaderCheckedAfterChoosingAOneLineFileClearsOnly)
     ui->cbHead->setChecked(true);
     scripted().answers = {true};
     ui->bbtnUpdate->click();
-    EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{Done});
+    EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList{QStringLiteral("0 名を取り込みました。")});
     EXPECT_TRUE(guests(3).isEmpty());
     EXPECT_EQ(f->result(), QDialog::Accepted);
 }
@@ -313,11 +343,12 @@ TEST_F(InpMenberTest, RefusedLineAndDamagedBytesAreReported)
     scripted().clear();
     scripted().answers = {true};
     ui->bbtnUpdate->click();
-    EXPECT_EQ(scripted().all(),
-              (QStringList{QStringLiteral("question: ") + Ask, QStringLiteral("progress: 出席者を取り込んでいます…"),
-                           QStringLiteral("error: その他ＤＢオープンエラー"),
-                           QStringLiteral("information: 取込終了しました。\r\n取り込めなかった行: 1 行（2 行目）\r\n"
-                                          "読めない文字を「\uFFFD」にして取り込んだ行: 1 行（3 行目）")}));
+    EXPECT_EQ(
+        scripted().all(),
+        (QStringList{QStringLiteral("question: ") + Ask, QStringLiteral("progress: 出席者を取り込んでいます…"),
+                     QStringLiteral("error: その他ＤＢオープンエラー"),
+                     QStringLiteral("information: 2 名を取り込みました。\r\n取り込めなかった行: 1 行（2 行目）\r\n"
+                                    "読めない文字を「\uFFFD」にして取り込んだ行: 1 行（3 行目）")}));
     // The refused line keeps its number.
     EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1  | |ok1|様"), QStringLiteral("3  | |x\uFFFDy|様")}));
 }
@@ -409,4 +440,122 @@ TEST_F(InpMenberTest, KeyboardLookupAndSearch)
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(f->result(), QDialog::Rejected);
     EXPECT_TRUE(scripted().all().isEmpty());
+}
+
+TEST_F(InpMenberTest, ClearingAsksWithTheNumberOfGuests)
+{
+    const QString file = csvFile(QStringLiteral("g.csv"), QStringLiteral("友人,田中 太郎,様\r\n"));
+    const QStringList typed = {QStringLiteral("1  | |一|様"), QStringLiteral("2  | |二|様"),
+                               QStringLiteral("3  | |三|様"), QStringLiteral("4  | |四|様"),
+                               QStringLiteral("5  | |五|様"), QStringLiteral("6  | |六|様")};
+    const QString imported = QStringLiteral("%1 友人| |田中 太郎|様");
+    struct Case
+    {
+        const char *what;
+        int n;
+        bool withGuests;
+        bool clear;
+        bool answer;
+        QString question;
+        QStringList after;
+    } cases[] = {
+        {"six guests, clearing, No", 10, true, true, false, askClear(6), typed},
+        {"six guests, clearing, Yes", 11, true, true, true, askClear(6), {imported.arg(1)}},
+        {"six guests, adding", 12, true, false, true, Ask, typed + QStringList{imported.arg(7)}},
+        {"no guests, clearing", 13, false, true, true, Ask, {imported.arg(1)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReceptionBuilder b(c.n);
+        if (c.withGuests)
+            for (const char *name : {"一", "二", "三", "四", "五", "六"})
+                b.guest(QString::fromUtf8(name));
+        b.write();
+        auto f = openForm();
+        EXPECT_TRUE(ui->cbDelete->isChecked()); // whatever the last dialog had
+        ui->nedtKanriNo->setValue(c.n);
+        choose(*f, file);
+        ui->cmbKata1->setCurrentIndex(1);
+        ui->cmbName->setCurrentIndex(2);
+        ui->cbDelete->setChecked(c.clear);
+        scripted().clear();
+        scripted().answers = {c.answer};
+        ui->bbtnUpdate->click();
+        EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{c.question});
+        EXPECT_EQ(guests(c.n), c.after);
+        EXPECT_EQ(f->isVisible(), !c.answer); // No: the dialog stays as it was
+        if (!c.answer) {
+            EXPECT_TRUE(ui->cbDelete->isChecked());
+        }
+    }
+}
+
+TEST_F(InpMenberTest, PreviewFollowsTheHeaderAndTheMappingAndIsRemembered)
+{
+    ReceptionBuilder(3).write();
+    // UTF-8 without a byte-order mark, as most tools write it today.
+    const QString file =
+        csvFile(QStringLiteral("u.csv"), QString(),
+                QStringLiteral("肩書き１,会社名,氏名,敬称,備考\n"
+                               "新郎友人,株式会社キボラ第一営業部第二課課長補佐,田中 太郎,ちゃんさま,x\n"
+                               "新婦友人,,'佐藤 花子',,\n")
+                    .toUtf8());
+    {
+        auto f = openForm();
+        ui->nedtKanriNo->setValue(3);
+        choose(*f, file);
+        // The header's names chose the columns and marked the first line as a header.
+        EXPECT_TRUE(ui->cbHead->isChecked());
+        EXPECT_EQ((QList<int>{ui->cmbKata1->currentIndex(), ui->cmbKata2->currentIndex(), ui->cmbName->currentIndex(),
+                              ui->cmbKeisho->currentIndex()}),
+                  (QList<int>{1, 2, 3, 4}));
+        // As stored: cut to 30 and 6 bytes, a missing value one blank.
+        EXPECT_EQ(previewRows(*f),
+                  (QStringList{QStringLiteral("新郎友人|株式会社キボラ第一営業部第二課|田中 太郎|ちゃん"),
+                               QStringLiteral("新婦友人| |'佐藤 花子'| ")}));
+        EXPECT_EQ(control<QLabel>(f.get(), "lblPreview")->text(),
+                  QStringLiteral("ファイルの行数：3 行　文字コード：UTF-8"));
+
+        // The preview follows every change of the mapping and the qualifier.
+        ui->cmbKata2->setCurrentIndex(0);
+        ui->cmbText->setEditText(QStringLiteral("'"));
+        EXPECT_EQ(previewRows(*f), (QStringList{QStringLiteral("新郎友人| |田中 太郎|ちゃん"),
+                                                QStringLiteral("新婦友人| |佐藤 花子| ")}));
+        ui->cbHead->setChecked(false);
+        EXPECT_EQ(previewRows(*f).first(), QStringLiteral("肩書き１| |氏名|敬称"));
+        ui->cbHead->setChecked(true);
+
+        scripted().clear();
+        scripted().answers = {true};
+        ui->bbtnUpdate->click();
+        EXPECT_EQ(scripted().texts(QStringLiteral("information")),
+                  QStringList{QStringLiteral("2 名を取り込みました。")});
+        EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1 新郎友人| |田中 太郎|ちゃん"),
+                                          QStringLiteral("2 新婦友人| |佐藤 花子| ")}));
+    }
+    {
+        // The next dialog offers the last mapping and qualifier for a file without names.
+        auto f = openForm();
+        choose(*f, csvFile(QStringLiteral("s.csv"), QStringLiteral("友人,x,'山田 一郎',くん\r\n")));
+        EXPECT_FALSE(ui->cbHead->isChecked());
+        EXPECT_EQ((QList<int>{ui->cmbKata1->currentIndex(), ui->cmbKata2->currentIndex(), ui->cmbName->currentIndex(),
+                              ui->cmbKeisho->currentIndex()}),
+                  (QList<int>{1, 0, 3, 4}));
+        EXPECT_EQ(ui->cmbText->currentText(), QStringLiteral("'"));
+        EXPECT_EQ(previewRows(*f), QStringList{QStringLiteral("友人| |山田 一郎|くん")});
+        EXPECT_EQ(control<QLabel>(f.get(), "lblPreview")->text(),
+                  QStringLiteral("ファイルの行数：1 行　文字コード：Shift_JIS"));
+
+        // A column the shorter file lacks falls back to the first item.
+        choose(*f, csvFile(QStringLiteral("t.csv"), QStringLiteral("友人,山田 一郎\r\n")));
+        EXPECT_EQ(
+            (QList<int>{ui->cmbKata1->currentIndex(), ui->cmbName->currentIndex(), ui->cmbKeisho->currentIndex()}),
+            (QList<int>{1, 0, 0}));
+        // Known names alone are a header without guests, even with the box unchecked.
+        scripted().clear();
+        choose(*f, csvFile(QStringLiteral("h.csv"), QStringLiteral("肩書き1,氏名\r\n")));
+        EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{QStringLiteral("ヘッダのみのデータです。")});
+        EXPECT_EQ(f->fileName(), QString());
+        EXPECT_TRUE(previewRows(*f).isEmpty());
+    }
 }

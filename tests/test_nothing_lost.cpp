@@ -267,6 +267,8 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
     const QString askDelete = QStringLiteral("question: 削除します。\n\rよろしいですか？");
     const QString askPrint = QStringLiteral("question: 印刷します。\r\nよろしいですか？");
     const QString askImport = QStringLiteral("question: 出席者を取り込みます。\r\nよろしいですか？");
+    // Replacing names the 23 guests of reception 5 that would go.
+    const QString askClear = QStringLiteral("question: 現在の出席者 23 名を削除してから取り込みます。よろしいですか？");
     const QString preview = QStringLiteral("preview: 席次表印刷");
     const QString csv = csvFile(QStringLiteral("新しい 一郎\r\n新しい 二郎\r\n新しい 三郎\r\n"));
     const auto printForm = [this] {
@@ -289,13 +291,14 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
         control<QCheckBox>(f.get(), "cbDelete")->setChecked(replace);
         return f;
     };
-    const auto importFailed = [=](int k) {
-        return QStringList{askImport,
-                           QStringLiteral("error: その他ＤＢオープンエラー\r\ninjected failure of statement %1\r\n"
-                                          "出席者は変更されていません。")
-                               .arg(k)};
+    const auto importFailed = [=](const QString &ask) {
+        return QStringList{
+            ask, QStringLiteral("error: その他ＤＢオープンエラー\r\n原因：データベースの処理が予期せず失敗しました。"
+                                "\r\n出席者は変更されていません。")};
     };
-    const QStringList imported = {askImport, QStringLiteral("information: 取込終了しました。")};
+    const auto imported = [](const QString &ask) {
+        return QStringList{ask, QStringLiteral("information: 3 名を取り込みました。")};
+    };
     const auto importOpen = [](QWidget &w) {
         return w.isVisible() && static_cast<QDialog &>(w).result() != QDialog::Accepted;
     };
@@ -446,16 +449,17 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
          {true},
          [=](int k) {
              // Statement 3 is the delete of the old guests, which has its own message.
-             return k == 3 ? QStringList{askImport, QStringLiteral("warning: 削除に失敗しました。")} : importFailed(k);
+             return k == 3 ? QStringList{askClear, QStringLiteral("warning: 削除に失敗しました。")}
+                           : importFailed(askClear);
          },
-         imported,
+         imported(askClear),
          importOpen},
         {"CSV import adding guests",
          [=] { return importForm(false); },
          click("bbtnUpdate"),
          {true},
-         importFailed,
-         imported,
+         [=](int) { return importFailed(askImport); },
+         imported(askImport),
          importOpen},
     };
     int injected = 0;

@@ -99,8 +99,10 @@ int cmdImport(const QStringList &args)
         err(error);
         return 1;
     }
-    if (text->lines.isEmpty()) {
-        err(QStringLiteral("空のCSVファイルです。"));
+    // The dialog's refusals, before anything is deleted.
+    const QString refusal = csv::linesRefusal(*text, request.header);
+    if (!refusal.isEmpty()) {
+        err(refusal);
         return 1;
     }
 
