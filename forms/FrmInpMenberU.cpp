@@ -293,8 +293,13 @@ bool TFrmInpMenber::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmInpMenber::nedtKanriNoExit()
 {
-    const std::optional<QString> name = rec::receptionName(nedtKanriNo->value());
-    lblKanriNm->setText(name ? text::trim(*name) : QString());
+    try {
+        const std::optional<QString> name = rec::receptionName(nedtKanriNo->value());
+        lblKanriNm->setText(name ? text::trim(*name) : QString());
+    } catch (const DbError &e) {
+        lblKanriNm->clear();
+        prompter().error(dbFailureText(e));
+    }
 }
 
 void TFrmInpMenber::spbKanriSrcClick()
@@ -434,6 +439,14 @@ void TFrmInpMenber::rememberMapping() const
     settings.setValue(QualifierKey, m.qualifier);
 }
 
+QString TFrmInpMenber::dbFailureText(const DbError &e)
+{
+    // The cause in words; SQLite's own English text would tell the user nothing.
+    const QString cause = dbfail::causeText(e.code());
+    return QStringLiteral("その他ＤＢオープンエラー\r\n%1\r\n出席者は変更されていません。")
+        .arg(cause.isEmpty() ? UnknownDbCause : cause);
+}
+
 QString TFrmInpMenber::importQuestion(int kanriNo) const
 {
     // Deleting guests typed by hand must never come as a surprise.
@@ -475,12 +488,19 @@ void TFrmInpMenber::bbtnUpdateClick()
         return;
     }
     const int n = nedtKanriNo->value();
-    if (n == 0 || !rec::receptionName(n)) {
-        prompter().warning(QStringLiteral("存在しない管理番号です。"));
-        nedtKanriNo->setFocus();
+    QString question;
+    try {
+        if (n == 0 || !rec::receptionName(n)) {
+            prompter().warning(QStringLiteral("存在しない管理番号です。"));
+            nedtKanriNo->setFocus();
+            return;
+        }
+        question = importQuestion(n);
+    } catch (const DbError &e) {
+        prompter().error(dbFailureText(e));
         return;
     }
-    if (!prompter().question(importQuestion(n)))
+    if (!prompter().question(question))
         return;
 
     csv::ImportRequest request;
@@ -502,10 +522,7 @@ void TFrmInpMenber::bbtnUpdateClick()
         } catch (const DbError &e) {
             progress.reset();
             wait.restore();
-            // The cause in words; SQLite's own English text would tell the user nothing.
-            const QString cause = dbfail::causeText(e.code());
-            prompter().error(QStringLiteral("その他ＤＢオープンエラー\r\n%1\r\n出席者は変更されていません。")
-                                 .arg(cause.isEmpty() ? UnknownDbCause : cause));
+            prompter().error(dbFailureText(e));
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class DbError;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -62,6 +63,8 @@ private:
     QString importQuestion(int kanriNo) const;
     csv::Mapping mapping() const;
     void rememberMapping() const;
+    // A failed database statement, in Japanese whatever SQLite said.
+    static QString dbFailureText(const DbError &e);
     // What the user is told after a completed import.
     static QString finishedText(const csv::ImportResult &r);
 

@@ -559,3 +559,38 @@ TEST_F(InpMenberTest, PreviewFollowsTheHeaderAndTheMappingAndIsRemembered)
         EXPECT_TRUE(previewRows(*f).isEmpty());
     }
 }
+
+TEST_F(InpMenberTest, DatabaseFailuresAreSaidInJapanese)
+{
+    ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
+    const QString file = csvFile(QStringLiteral("g.csv"), QStringLiteral("友人,田中 太郎\r\n"));
+    const QString said =
+        QStringLiteral("その他ＤＢオープンエラー\r\n原因：データベースの処理が予期せず失敗しました。\r\n"
+                       "出席者は変更されていません。");
+    struct Case
+    {
+        const char *what;
+        const char *damage; // a table gone: SQLite's "no such table", a code with no cause of its own
+        bool atLookup;      // the name lookup on leaving the number box fails too
+    } cases[] = {
+        {"reception lookup", "ALTER TABLE D_HED RENAME TO GONE", true},
+        {"count of the guests to delete", "ALTER TABLE D_TABLE RENAME TO GONE", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = openForm();
+        ui->nedtKanriNo->setValue(3);
+        choose(*f, file);
+        ui->cmbName->setCurrentIndex(2);
+        exec(QString::fromUtf8(c.damage));
+        scripted().clear();
+        f->nedtKanriNoExit();
+        EXPECT_EQ(scripted().texts(QStringLiteral("error")), c.atLookup ? QStringList{said} : QStringList{});
+        scripted().clear();
+        ui->bbtnUpdate->click();
+        EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("error: ") + said});
+        EXPECT_TRUE(f->isVisible());
+        exec(QStringLiteral("ALTER TABLE GONE RENAME TO ") + QString::fromUtf8(c.damage).section(' ', 2, 2));
+        EXPECT_EQ(guests(3), QStringList{QStringLiteral("1  | |前の出席者|様")});
+    }
+}
