@@ -410,6 +410,8 @@ void TFrmInpMenber::showPreview()
     for (qsizetype r = 0; r < rows; ++r) {
         const rec::Attendee a = csv::attendeeFromFields(csv::splitFields(m_lines.at(first + r)), m);
         lstvPreview->insertRow(int(r));
+        // Rows are numbered as the file's lines, as the final message names them.
+        lstvPreview->setVerticalHeaderItem(int(r), new QTableWidgetItem(QString::number(first + r + 1)));
         const QString values[] = {a.kata1, a.kata2, a.name, a.keisho};
         for (int c = 0; c < 4; ++c)
             lstvPreview->setItem(int(r), c, new QTableWidgetItem(values[c]));

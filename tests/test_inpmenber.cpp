@@ -515,6 +515,9 @@ TEST_F(InpMenberTest, PreviewFollowsTheHeaderAndTheMappingAndIsRemembered)
                                QStringLiteral("新婦友人| |'佐藤 花子'| ")}));
         EXPECT_EQ(control<QLabel>(f.get(), "lblPreview")->text(),
                   QStringLiteral("ファイルの行数：3 行　文字コード：UTF-8"));
+        const auto *table = control<QTableWidget>(f.get(), "lstvPreview");
+        EXPECT_EQ((QStringList{table->verticalHeaderItem(0)->text(), table->verticalHeaderItem(1)->text()}),
+                  (QStringList{QStringLiteral("2"), QStringLiteral("3")})); // the file's line numbers
 
         // The preview follows every change of the mapping and the qualifier.
         ui->cmbKata2->setCurrentIndex(0);
