@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &line : text.lines) {
         FUZZ_CHECK(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')));
         const QStringList fields = csv::splitFields(line);
+        if (const std::optional<csv::Mapping> named = csv::mappingFromHeader(fields)) {
+            for (int k : {named->kata1, named->kata2, named->name, named->keisho})
+                FUZZ_CHECK(k >= 0 && k <= fields.size());
+        }
         if (text::isBlank(line))
             FUZZ_CHECK(fields.isEmpty());
         const rec::Attendee a = csv::attendeeFromFields(fields, m);

@@ -1,4 +1,5 @@
 // End to end: kivora-tool imports guest CSV files into a reception.
+#include "store/DataFolder.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
 
@@ -106,6 +107,7 @@ TEST_F(ImportTool, RefusalsChangeNothing)
         {"header only", import(file, {QStringLiteral("--header")}), 1, QStringLiteral("ヘッダのみのデータです。")},
         {"a workbook", import(csvFile(QStringLiteral("x.csv"), QStringLiteral("PK\u0003\u0004\u0014"))), 1,
          QStringLiteral("指定されたファイルはCSVファイルではありません。\n") + home->path() + QStringLiteral("/x.csv")},
+        {"the database itself", import(DatabasePath()), 1, QStringLiteral("(データベースのファイルです。)")},
         {"a column left out", import(file).mid(0, 5), 2, QStringLiteral("使い方: kivora-tool import")},
         {"a negative column", changed(import(file), 4, QStringLiteral("-1")), 2,
          QStringLiteral("使い方: kivora-tool import")},
