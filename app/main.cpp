@@ -6,7 +6,6 @@
 #include "print/TplPrev.h"
 #include "store/UntDM.h"
 
-
 int main(int argc, char **argv)
 {
     KivoraApplication app(argc, argv);

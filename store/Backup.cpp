@@ -411,7 +411,8 @@ QString rotate(const QString &dataFolder, const QDate &today)
     }
     if (failed.isEmpty())
         return QString();
-    return QStringLiteral("古いバックアップを削除できませんでした。\n%1\n%2").arg(folder, failed.join(QLatin1Char('\n')));
+    return QStringLiteral("古いバックアップを削除できませんでした。\n%1\n%2")
+        .arg(folder, failed.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -428,7 +429,8 @@ Daily makeDaily(const QSqlDatabase &db, const QString &dataFolder, const QDate &
             return d;
         }
         d.status = DailyStatus::Failed;
-        d.error = QStringLiteral("本日のバックアップの名前で、バックアップではないもの（フォルダ、リンクなど）があります。\n%1")
+        d.error = QStringLiteral(
+                      "本日のバックアップの名前で、バックアップではないもの（フォルダ、リンクなど）があります。\n%1")
                       .arg(QDir::toNativeSeparators(d.path));
         return d;
     }

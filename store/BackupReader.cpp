@@ -40,9 +40,10 @@ const QList<Table> &tables()
                 for (Table &t : out) {
                     q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(t.name));
                     while (q.next())
-                        t.columns.append(Column{q.value(1).toString(),
-                                                q.value(2).toString().contains(QLatin1String("INT"), Qt::CaseInsensitive),
-                                                q.value(5).toInt() > 0});
+                        t.columns.append(
+                            Column{q.value(1).toString(),
+                                   q.value(2).toString().contains(QLatin1String("INT"), Qt::CaseInsensitive),
+                                   q.value(5).toInt() > 0});
                 }
                 q.finish();
                 db.close();
@@ -165,7 +166,6 @@ QString checkedRow(const Table &t, const QSqlQuery &q, QVariantList *values)
     }
     return QString();
 }
-
 
 // Reads one table's rows, each checked, keys unique, into the sink.
 QString readTable(QSqlQuery &q, const Table &t, const RowSink &sink, const QDeadlineTimer &deadline, bool *systemRow)

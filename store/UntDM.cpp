@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cmath>
@@ -121,13 +121,14 @@ bool TdmMAIN::connect(const QString &absolutePath, const QString &file, Access a
                 m_openCode = dbfail::codeOf(probe.lastError());
                 m_failure = failureOf(probe.lastError());
                 if (m_failure == OpenFailure::NotOurs)
-                    *why = QStringLiteral("Kivora のデータベースとして使えないファイルです。\n%1\n（キボラの表がありません）")
-                              .arg(file);
+                    *why = QStringLiteral(
+                               "Kivora のデータベースとして使えないファイルです。\n%1\n（キボラの表がありません）")
+                               .arg(file);
                 else if (m_failure == OpenFailure::InUse)
                     *why = openFailureText(QStringLiteral("データベースを開けません。"), file, probe.lastError());
                 else
                     *why = openFailureText(QStringLiteral("Kivora のデータベースとして使えないファイルです。"), file,
-                                          probe.lastError());
+                                           probe.lastError());
             } else {
                 probe.finish();
                 // A write that touches no row still needs a writable file:
@@ -152,7 +153,8 @@ bool TdmMAIN::openRecovered(const QString &absolutePath, const QString &file, QS
     if (!m_recovered->isValid() || !QFile::copy(absolutePath, copy)
         || !QFile::copy(absolutePath + journal, copy + journal)) {
         m_failure = OpenFailure::Other;
-        *why = QStringLiteral("データベースを開けません。\n%1\n（書き込みが途中で止まった跡を、読み取り専用のため戻せません）")
+        *why = QStringLiteral(
+                   "データベースを開けません。\n%1\n（書き込みが途中で止まった跡を、読み取り専用のため戻せません）")
                    .arg(file);
         return false;
     }
@@ -187,7 +189,8 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
     if (info.size() == 0) {
         // SQLite would take it for an empty database.
         m_failure = OpenFailure::Empty;
-        return fail(QStringLiteral("Kivora のデータベースとして使えないファイルです。\n%1\n（空のファイルです）").arg(file));
+        return fail(
+            QStringLiteral("Kivora のデータベースとして使えないファイルです。\n%1\n（空のファイルです）").arg(file));
     }
 
     QString why;

@@ -321,9 +321,9 @@ QStringList objectsIn(const QString &path)
     return objects;
 }
 
-const QStringList OurObjects = {
-    QStringLiteral("table D_HED"),   QStringLiteral("table D_HINA"),  QStringLiteral("table D_TABLE"),
-    QStringLiteral("table D_TABNM"), QStringLiteral("table D_TABPOS"), QStringLiteral("table M_SYSTEM")};
+const QStringList OurObjects = {QStringLiteral("table D_HED"),    QStringLiteral("table D_HINA"),
+                                QStringLiteral("table D_TABLE"),  QStringLiteral("table D_TABNM"),
+                                QStringLiteral("table D_TABPOS"), QStringLiteral("table M_SYSTEM")};
 
 // D_TABLE rebuilt without its key (or types), holding the given rows.
 QStringList keylessGuests(const QString &values)
@@ -369,7 +369,8 @@ TEST_F(Backups, RestoreTakesOnlyCheckedRowsFromRealTables)
           QStringLiteral("CREATE VIEW D_HINA AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                          "SELECT i AS KANRINO, '' AS SINRONM FROM n")},
          QStringLiteral("D_HINA が表ではありません（view）")},
-        {"a view named D_HED", {QStringLiteral("DROP TABLE D_HED"), QStringLiteral("CREATE VIEW D_HED AS SELECT 1")},
+        {"a view named D_HED",
+         {QStringLiteral("DROP TABLE D_HED"), QStringLiteral("CREATE VIEW D_HED AS SELECT 1")},
          QStringLiteral("D_HED が表ではありません（view）")},
         {"a keyless D_TABLE with the same guest twice", keylessGuests(guest + QLatin1Char(',') + guest),
          QStringLiteral("D_TABLE に同じキーの行が複数あります（KANRINO=1, KJNNO=1）")},
@@ -380,9 +381,11 @@ TEST_F(Backups, RestoreTakesOnlyCheckedRowsFromRealTables)
          QStringLiteral("D_TABLE の 1 行目：KJNNO が空です")},
         {"a name stored as bytes", keylessGuests(QStringLiteral("(1, 1, 1, 1, 0, 1, ' ', ' ', x'00ff', '様')")),
          QStringLiteral("D_TABLE の 1 行目：NAME が文字列ではありません")},
-        {"a management number out of range", {QStringLiteral("UPDATE D_HED SET KANRINO = 0")},
+        {"a management number out of range",
+         {QStringLiteral("UPDATE D_HED SET KANRINO = 0")},
          QStringLiteral("D_HED の 1 行目：管理番号が 1～99999999 の範囲外です（0）")},
-        {"a column missing", {QStringLiteral("ALTER TABLE D_TABPOS DROP COLUMN TBLPOS")},
+        {"a column missing",
+         {QStringLiteral("ALTER TABLE D_TABPOS DROP COLUMN TBLPOS")},
          QStringLiteral("D_TABPOS.TBLPOS がありません")},
         {"no system row", {QStringLiteral("DELETE FROM M_SYSTEM")}, QStringLiteral("初期値の行がありません")},
     };
@@ -629,7 +632,10 @@ TEST_F(Backups, RotationCountsAndRemovesOnlyItsOwnCopies)
     };
     const QList<Case> cases = {
         {"twenty older copies", [&] { real(folder, days(-20, -1)); }, S::Made, folder, days(-13, 0), QString()},
-        {"copies dated after today", [&] { real(folder, days(-3, -1) + QStringList{day(20000), day(20001)}); },
+        {"copies dated after today",
+         [&] {
+             real(folder, days(-3, -1) + QStringList{day(20000), day(20001)});
+         },
          S::Made, folder, days(-3, 0) + QStringList{day(20000), day(20001)}, QString()},
         {"files named like copies that are not",
          [&] {

@@ -12,7 +12,10 @@ using toolio::err;
 using toolio::out;
 using toolio::usage;
 
-QString backupUsageLine() { return QStringLiteral("使い方: kivora-tool backup [--data-folder DIR] [--to FILE [--replace]]"); }
+QString backupUsageLine()
+{
+    return QStringLiteral("使い方: kivora-tool backup [--data-folder DIR] [--to FILE [--replace]]");
+}
 
 QString restoreUsageLine() { return QStringLiteral("使い方: kivora-tool restore FILE [--data-folder DIR]"); }
 

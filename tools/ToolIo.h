@@ -5,7 +5,6 @@
 
 #include <QString>
 
-
 namespace toolio {
 
 // A line (or a box text: its "\r\n" become plain line feeds) on stderr.
