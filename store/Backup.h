@@ -3,6 +3,8 @@
 // "backup" folder (the last 14 days), kivora-tool makes one on demand and
 // puts one back. Copies are made with SQLite's VACUUM INTO, an online copy
 // that needs no lock of its own, and checked before anything relies on them.
+#include "store/BackupReader.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -83,7 +85,7 @@ struct Restored
 // lands before the copy or waits and lands after; a program that has it open
 // reads the restored rows. A damaged one is replaced as a file.
 Restored restore(const QString &file, const QString &dataFolder, const QDateTime &now,
-                 QDeadlineTimer deadline = QDeadlineTimer(120000));
+                 QDeadlineTimer deadline = QDeadlineTimer(backupfile::TimeLimitMs));
 
 // Test seam: called once a restore holds the write lock of a sound database,
 // before its copy is made. Empty by default.
