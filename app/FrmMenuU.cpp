@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
@@ -140,19 +141,17 @@ bool TFrmMenu::OpenDatabase(QString *error)
 {
     setStatusTitle(QStringLiteral("メニュー"));
     if (!dmMAIN()) {
-        if (error)
-            *error = QStringLiteral("データモジュールがありません。");
+        sayStartFailure(QStringLiteral("データモジュールがありません。"), error);
         return false;
     }
     const QString path = DatabasePath();
     if (path.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("データフォルダの場所が分かりません。");
+        sayStartFailure(QStringLiteral("データフォルダの場所が分かりません。"), error);
         return false;
     }
-    if (!dmMAIN()->OpenDatabase(path, error)) {
-        if (dbfail::isDamage(dmMAIN()->openErrorCode()))
-            sayDamaged(path);
+    QString openError;
+    if (!dmMAIN()->OpenDatabase(path, &openError)) {
+        sayStartFailure(startFailureText(path, openError), error);
         return false;
     }
     checkAtStart(path);
@@ -167,18 +166,58 @@ QString restoreAdvice(const QString &newestBackup)
                "最新のバックアップ：\r\n%1\r\n\r\nキボラを閉じてから、次のコマンドで戻せます：\r\nkivora-tool restore \"%1\"")
         .arg(file);
 }
+
+const QString InstallAdvice =
+    QStringLiteral("バックアップはありません。インストーラー（kivora-tool init）でデータベースを作成してください。");
+const QString MoveAway = QStringLiteral("そのファイル（フォルダ）を別の場所に移してください。");
 } // namespace
 
-void TFrmMenu::sayDamaged(const QString &path)
+// Started from the desktop, the user sees nothing of stderr: the box says
+// it, the line stays for a terminal.
+void TFrmMenu::sayStartFailure(const QString &text, QString *error)
 {
-    // Without a backup there is nothing to offer; the program ends as for
-    // any database it cannot open.
+    if (error)
+        *error = text;
+    QString line = text;
+    QTextStream(stderr) << "kivora: " << line.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl;
+    prompter().error(text);
+}
+
+QString TFrmMenu::startFailureText(const QString &path, const QString &openError) const
+{
+    using F = TdmMAIN::OpenFailure;
+    const QString file = QDir::toNativeSeparators(path);
     const QString newest = backup::newest(QFileInfo(path).absolutePath());
-    if (newest.isEmpty())
-        return;
-    prompter().error(
-        QStringLiteral("データベースが壊れているため開けません。\r\n%1\r\n\r\n").arg(QDir::toNativeSeparators(path))
-        + restoreAdvice(newest));
+    const QString restoreOrInstall = newest.isEmpty() ? InstallAdvice : restoreAdvice(newest);
+    const auto say = [&](const QString &what, const QString &advice) {
+        return QStringLiteral("%1\r\n%2\r\n\r\n%3").arg(what, file, advice);
+    };
+    switch (dmMAIN()->openFailure()) {
+    case F::Missing:
+        return say(QStringLiteral("データベースがありません。"), restoreOrInstall);
+    case F::NotAFile:
+        return say(QStringLiteral("データベースの場所に、ファイルではないもの（フォルダなど）があります。"),
+                   MoveAway + QStringLiteral("\r\n") + restoreOrInstall);
+    case F::Empty:
+        return say(QStringLiteral("データベースが空のファイル（0 バイト）のため開けません。"),
+                   MoveAway + QStringLiteral("\r\n") + restoreOrInstall);
+    case F::NotOurs:
+        return say(QStringLiteral("キボラのデータベースではない（キボラの表がない）ため開けません。"),
+                   MoveAway + QStringLiteral("\r\n") + restoreOrInstall);
+    case F::Damaged:
+        return say(QStringLiteral("データベースが壊れているため開けません。"),
+                   newest.isEmpty() ? MoveAway + QStringLiteral("\r\n") + InstallAdvice : restoreAdvice(newest));
+    case F::InUse:
+        return say(QStringLiteral("ほかのプログラムがデータベースを使用中のため開けません。"),
+                   QStringLiteral("データベースを使っているほかのプログラム（もう一つのキボラや kivora-tool など）を"
+                                  "閉じてから、もう一度起動してください。"));
+    case F::None:
+    case F::Other:
+        break;
+    }
+    QString text = openError;
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return newest.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + restoreAdvice(newest);
 }
 
 void TFrmMenu::checkAtStart(const QString &path)
@@ -197,6 +236,8 @@ void TFrmMenu::checkAtStart(const QString &path)
             text += QStringLiteral("\r\n\r\n") + restoreAdvice(newest);
         prompter().warning(text);
     }
+    if (!daily.notes.isEmpty())
+        prompter().warning(daily.notes);
 }
 
 void TFrmMenu::showEvent(QShowEvent *e)

@@ -22,8 +22,10 @@ public:
     explicit TFrmMenu(QWidget *parent = nullptr);
 
     // Opens the shared connection on the database of the data folder. A
-    // damaged database is said with the newest backup to restore; an open one
-    // is checked once: a read-only file is said, and the day's first start
+    // database that cannot be opened is said in an error box (and on
+    // stderr) with the file, the cause and what to do, such as the newest
+    // backup to restore; the caller then ends the program. An open one is
+    // checked once: a read-only file is said, and the day's first start
     // leaves a backup.
     bool OpenDatabase(QString *error = nullptr);
 
@@ -48,7 +50,8 @@ private:
     void buildButtons(QWidget *main, QWidget *extra);
     QLayout *buildCloseRow();
 
-    void sayDamaged(const QString &path);
+    void sayStartFailure(const QString &text, QString *error);
+    QString startFailureText(const QString &path, const QString &openError) const;
     void checkAtStart(const QString &path);
 
     std::array<QPushButton *, 9> buttons{};

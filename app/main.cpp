@@ -6,8 +6,6 @@
 #include "print/TplPrev.h"
 #include "store/UntDM.h"
 
-#include <QTextStream>
-
 int main(int argc, char **argv)
 {
     KivoraApplication app(argc, argv);
@@ -24,9 +22,9 @@ int main(int argc, char **argv)
     {
         TFrmMenu menu;
         QString error;
-        // A database that cannot be opened ends the program before any window shows.
+        // A database that cannot be opened is said, then ends the program
+        // before the menu shows.
         if (!menu.OpenDatabase(&error)) {
-            QTextStream(stderr) << "kivora: " << error << Qt::endl;
             rc = 1;
         } else {
             menu.show();

@@ -48,6 +48,8 @@ QStringList statements(const QString &sql)
     return out;
 }
 
+} // namespace
+
 QString buildDatabase(const QString &path)
 {
     const QString conn = QStringLiteral("kivora-install-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -76,8 +78,6 @@ QString buildDatabase(const QString &path)
     QSqlDatabase::removeDatabase(conn);
     return error;
 }
-
-} // namespace
 
 QStringList schemaStatements() { return statements(QString::fromUtf8(kSchemaSql)); }
 

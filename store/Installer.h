@@ -7,6 +7,10 @@ extern const char *const kSchemaSql;
 // The statements of the schema, one by one (tables, then the system row).
 QStringList schemaStatements();
 
+// Builds a new database file at `path` (which must not exist) with every
+// table and the system row. Returns an empty text, or SQLite's why not.
+QString buildDatabase(const QString &path);
+
 enum class InstallResult { Created, AlreadyPresent, Failed };
 
 // Creates folder (with parents) and kivora.mdb in it with every table and the

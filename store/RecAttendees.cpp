@@ -98,7 +98,10 @@ QList<AttendeeWithTable> loadAttendeesWithTables(int kanriNo)
 int maxAttendeeNo(int kanriNo)
 {
     TQuery q;
-    q << QStringLiteral("SELECT MAX(KJNNO) AS MAXNO FROM D_TABLE WHERE KANRINO = :KANRINO");
+    // A stored number that is no number (text sorts above every number in
+    // MAX) must not hide the highest real one.
+    q << QStringLiteral("SELECT MAX(KJNNO) AS MAXNO FROM D_TABLE")
+      << QStringLiteral(" WHERE KANRINO = :KANRINO AND typeof(KJNNO) IN ('integer', 'real')");
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);
     q.Open();
     const int n = q.Eof() ? 0 : asInt(q, QStringLiteral("MAXNO"));

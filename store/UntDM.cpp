@@ -3,9 +3,11 @@
 #include "store/DbFailure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cmath>
@@ -70,45 +72,63 @@ void TdmMAIN::Close()
     QSqlDatabase::removeDatabase(ConnectionName);
     m_added = false;
     m_readOnly = false;
+    m_recovered.reset();
 }
 
-bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
-{
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        Close();
-        return false;
-    };
-    Close();
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return fail(QStringLiteral("データベースがありません: ") + path);
+namespace {
 
-    QString why;
+// The Japanese text of a failed open: what happened, the file, and the cause;
+// SQLite's own words only where we have no cause to name.
+QString openFailureText(const QString &what, const QString &file, const QSqlError &e)
+{
+    const QString cause = dbfail::causeText(dbfail::codeOf(e));
+    return cause.isEmpty() ? QStringLiteral("%1\n%2\n（%3）").arg(what, file, errorText(e))
+                           : QStringLiteral("%1\n%2\n%3").arg(what, file, cause);
+}
+
+TdmMAIN::OpenFailure failureOf(const QSqlError &e)
+{
+    const int code = dbfail::primary(dbfail::codeOf(e));
+    if (code == dbfail::Busy || code == dbfail::Locked)
+        return TdmMAIN::OpenFailure::InUse;
+    if (dbfail::isDamage(code))
+        return TdmMAIN::OpenFailure::Damaged;
+    return code == 1 ? TdmMAIN::OpenFailure::NotOurs : TdmMAIN::OpenFailure::Other;
+}
+
+} // namespace
+
+bool TdmMAIN::connect(const QString &absolutePath, const QString &file, Access access, QString *why)
+{
     bool ok = false;
     m_readOnly = false;
-    m_openCode = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
         m_added = true;
         // mode=rw: SQLite must never create the file.
-        QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-        url.setQuery(openAccess == Access::ReadOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+        QUrl url = QUrl::fromLocalFile(absolutePath);
+        url.setQuery(access == Access::ReadOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-        // Said in Japanese with the file; SQLite's own words stay as the detail.
-        const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
         if (!db.open()) {
-            why = QStringLiteral("データベースを開けません。\n%1\n（%2）").arg(file, errorText(db.lastError()));
+            *why = openFailureText(QStringLiteral("データベースを開けません。"), file, db.lastError());
             m_openCode = dbfail::codeOf(db.lastError());
+            m_failure = failureOf(db.lastError());
         } else {
             QSqlQuery probe(db);
             ok = probe.exec(QStringLiteral("SELECT CD FROM M_SYSTEM"));
             if (!ok) {
-                why = QStringLiteral("Kivora のデータベースとして使えないファイルです。\n%1\n（%2）")
-                          .arg(file, errorText(probe.lastError()));
                 m_openCode = dbfail::codeOf(probe.lastError());
+                m_failure = failureOf(probe.lastError());
+                if (m_failure == OpenFailure::NotOurs)
+                    *why = QStringLiteral(
+                               "Kivora のデータベースとして使えないファイルです。\n%1\n（キボラの表がありません）")
+                               .arg(file);
+                else if (m_failure == OpenFailure::InUse)
+                    *why = openFailureText(QStringLiteral("データベースを開けません。"), file, probe.lastError());
+                else
+                    *why = openFailureText(QStringLiteral("Kivora のデータベースとして使えないファイルです。"), file,
+                                           probe.lastError());
             } else {
                 probe.finish();
                 // A write that touches no row still needs a writable file:
@@ -122,12 +142,74 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
             }
         }
     }
+    return ok;
+}
+
+bool TdmMAIN::openRecovered(const QString &absolutePath, const QString &file, QString *why)
+{
+    m_recovered = std::make_unique<QTemporaryDir>();
+    const QString copy = m_recovered->filePath(QStringLiteral("kivora.mdb"));
+    const QString journal = QStringLiteral("-journal");
+    if (!m_recovered->isValid() || !QFile::copy(absolutePath, copy)
+        || !QFile::copy(absolutePath + journal, copy + journal)) {
+        m_failure = OpenFailure::Other;
+        *why = QStringLiteral(
+                   "データベースを開けません。\n%1\n（書き込みが途中で止まった跡を、読み取り専用のため戻せません）")
+                   .arg(file);
+        return false;
+    }
+    if (!connect(copy, file, Access::ReadWrite, why))
+        return false;
+    QSqlQuery(ADOCMDB()).exec(QStringLiteral("PRAGMA query_only = ON"));
+    m_readOnly = true;
+    return true;
+}
+
+bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        Close();
+        return false;
+    };
+    Close();
+    m_failure = OpenFailure::None;
+    m_openCode = 0;
+    const QFileInfo info(path);
+    const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists() && !info.isSymLink()) {
+        m_failure = OpenFailure::Missing;
+        return fail(QStringLiteral("データベースがありません: ") + path);
+    }
+    if (!info.isFile()) {
+        m_failure = OpenFailure::NotAFile;
+        return fail(QStringLiteral("データベースの場所に、ファイルではないもの（フォルダなど）があります。\n") + file);
+    }
+    if (info.size() == 0) {
+        // SQLite would take it for an empty database.
+        m_failure = OpenFailure::Empty;
+        return fail(
+            QStringLiteral("Kivora のデータベースとして使えないファイルです。\n%1\n（空のファイルです）").arg(file));
+    }
+
+    QString why;
+    bool ok = connect(info.absoluteFilePath(), file, openAccess, &why);
+    // A write-protected database with a hot journal (a write cut off): SQLite
+    // cannot roll it back in place, so a private copy is rolled back and read.
+    if (!ok && dbfail::primary(m_openCode) == dbfail::ReadOnly
+        && QFileInfo::exists(info.absoluteFilePath() + QStringLiteral("-journal"))) {
+        Close();
+        ok = openRecovered(info.absoluteFilePath(), file, &why);
+    }
     // Failing only here, once the probe and the handle are gone, lets the
     // connection be removed without leaking the open file.
     if (!ok) {
         const int code = m_openCode;
+        const OpenFailure failure = m_failure;
         fail(why);
         m_openCode = code;
+        m_failure = failure;
         return false;
     }
     return true;

@@ -9,7 +9,10 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
+
+#include <memory>
 
 class TdmMAIN
 {
@@ -32,8 +35,10 @@ public:
     TdmMAIN &operator=(const TdmMAIN &) = delete;
 
     // Opens an existing database file read-write; never creates it. Proves
-    // the file usable with one read of M_SYSTEM. On failure the connection is
-    // closed, *error says why, and the folder is left as it was.
+    // the file usable with one read of M_SYSTEM (waiting for another
+    // program's lock as a save does). On failure the connection is closed,
+    // *error says why in Japanese (what, the file, the cause), and the folder
+    // is left as it was.
     bool OpenDatabase(const QString &path, QString *error = nullptr);
     void Close();
     bool isOpen() const;
@@ -42,13 +47,25 @@ public:
     // SQLite's result code of the last failed OpenDatabase; 0 when the file
     // was missing or the code is unknown.
     int openErrorCode() const { return m_openCode; }
+    // What kind of failure the last failed OpenDatabase was.
+    enum class OpenFailure { None, Missing, NotAFile, Empty, NotOurs, InUse, Damaged, Other };
+    OpenFailure openFailure() const { return m_failure; }
 
     QSqlDatabase ADOCMDB() const;
 
 private:
+    // Adds the shared connection on the file and proves it usable; `file`
+    // names it in messages.
+    bool connect(const QString &absolutePath, const QString &file, Access access, QString *why);
+    // Opens a rolled-back private copy of a write-protected database with a
+    // hot journal, read-only.
+    bool openRecovered(const QString &absolutePath, const QString &file, QString *why);
+
     bool m_added = false;
     bool m_readOnly = false;
     int m_openCode = 0;
+    OpenFailure m_failure = OpenFailure::None;
+    std::unique_ptr<QTemporaryDir> m_recovered;
 };
 
 // The shared data module; set while the program (or a test) runs.

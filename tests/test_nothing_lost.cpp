@@ -648,3 +648,131 @@ TEST_F(NothingLost, ReadOnlyDatabaseIsSaidOnceAtStart)
     EXPECT_EQ(scripted().texts(QStringLiteral("preview")), QStringList{QStringLiteral("席次表印刷")});
     EXPECT_EQ(dump(), before);
 }
+
+// Each cause by its name: a database another program holds is in use (not
+// "unusable"), a refused write cannot be written (not "cannot be read"), a
+// file without our tables says so in Japanese with its path.
+TEST_F(NothingLost, ToolNamesTheCauseOfAnUnusableDatabase)
+{
+    wedding().write();
+    const QString file = QDir::toNativeSeparators(DatabasePath());
+    const QStringList demo = {QStringLiteral("demo"), QStringLiteral("--replace"), QStringLiteral("--data-folder"),
+                              dataFolder()};
+    const QStringList backupCmd = {QStringLiteral("backup"), QStringLiteral("--data-folder"), dataFolder(),
+                                   QStringLiteral("--to"), home->path() + QStringLiteral("/b.mdb")};
+    struct Case
+    {
+        const char *what;
+        QStringList args;
+        QString hold; // what the other program holds while the tool runs
+        QString said;
+    };
+    const QList<Case> cases = {
+        {"held with an exclusive lock", backupCmd, QStringLiteral("EXCLUSIVE"),
+         QStringLiteral("データベースを開けません。\n") + file + QLatin1Char('\n') + Locked},
+        {"a write while another program writes", demo, QStringLiteral("IMMEDIATE"),
+         QStringLiteral("データベースに書き込めません。\n") + file + QLatin1Char('\n') + Locked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = dump();
+        ToolRun r;
+        {
+            OtherProgram other(DatabasePath());
+            if (c.hold == QLatin1String("EXCLUSIVE")) {
+                other.run(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+                other.run(QStringLiteral("UPDATE M_SYSTEM SET NUM1 = NUM1"));
+            } else {
+                other.run(QStringLiteral("BEGIN IMMEDIATE"));
+            }
+            r = tool(c.args);
+        }
+        EXPECT_EQ(r.code, 1);
+        // After whatever Qt itself says first.
+        EXPECT_TRUE(r.err.trimmed().endsWith(c.said)) << r.err.toStdString();
+        EXPECT_EQ(dump(), before);
+    }
+
+    // A database without our tables.
+    dm.Close();
+    QFile::remove(DatabasePath());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(DatabasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE X (A)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    const ToolRun r = tool(backupCmd);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(
+        r.err.trimmed(),
+        QStringLiteral("Kivora のデータベースとして使えないファイルです。\n%1\n（キボラの表がありません）").arg(file));
+}
+
+// A guest number stored as text does not hide the highest real one: guests
+// added after it get numbers nobody has.
+TEST_F(NothingLost, AGuestNumberThatIsNoNumberDoesNotResetTheNumbering)
+{
+    wedding().write();
+    exec(QStringLiteral("INSERT INTO D_TABLE (KANRINO, KJNNO, NAME) VALUES (5, 'abc', '番号なし')"));
+    const int highest = scalar(QStringLiteral("SELECT MAX(KJNNO) FROM D_TABLE WHERE KANRINO = 5 AND "
+                                              "typeof(KJNNO) = 'integer'"))
+                            .toInt();
+    EXPECT_EQ(rec::maxAttendeeNo(5), highest);
+    const ToolRun r =
+        tool({QStringLiteral("import"), QStringLiteral("5"), csvFile(QStringLiteral("新しい 一郎\r\n新しい 二郎\r\n")),
+              QStringLiteral("--kata1"), QStringLiteral("0"), QStringLiteral("--kata2"), QStringLiteral("0"),
+              QStringLiteral("--name"), QStringLiteral("1"), QStringLiteral("--keisho"), QStringLiteral("0"),
+              QStringLiteral("--append"), QStringLiteral("--data-folder"), dataFolder()});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(KJNNO) FROM D_TABLE WHERE NAME LIKE '新しい%'")).toString(),
+              QStringLiteral("%1,%2").arg(highest + 1).arg(highest + 2));
+}
+
+// A write-protected database with a journal left by a write that was cut off
+// still opens, read-only, as its last whole state; its files stay as they were.
+TEST_F(NothingLost, AReadOnlyDatabaseWithAHotJournalStillOpensReadOnly)
+{
+    wedding().write();
+    dm.Close();
+    const QString source = home->path() + QStringLiteral("/cut.mdb");
+    ASSERT_TRUE(QFile::copy(DatabasePath(), source));
+    {
+        OtherProgram cut(source);
+        cut.run(QStringLiteral("PRAGMA cache_size = 1"));
+        cut.run(QStringLiteral("BEGIN"));
+        cut.run(QStringLiteral("UPDATE D_TABLE SET NAME = '途中'"));
+        cut.run(QStringLiteral("UPDATE D_HED SET KANRINM = '途中'"));
+        // The files as a killed program leaves them.
+        QFile::remove(DatabasePath());
+        ASSERT_TRUE(QFile::copy(source, DatabasePath()));
+        ASSERT_TRUE(QFile::copy(source + QStringLiteral("-journal"), DatabasePath() + QStringLiteral("-journal")));
+        cut.run(QStringLiteral("ROLLBACK"));
+    }
+    const QByteArray journal = [] {
+        QFile f(DatabasePath() + QStringLiteral("-journal"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(journal.isEmpty());
+    const QByteArray before = bytes();
+
+    dm.openAccess = TdmMAIN::Access::ReadOnly;
+    TFrmMenu menu;
+    ASSERT_TRUE(menu.OpenDatabase());
+    EXPECT_TRUE(dm.isReadOnly());
+    EXPECT_EQ(rec::receptionName(5).value_or(QString()), QStringLiteral("佐藤家・鈴木家"));
+    EXPECT_EQ(
+        scripted().all(),
+        QStringList{QStringLiteral(
+                        "warning: データベースが読み取り専用です。入力や変更は保存できません（印刷はできます）。\r\n")
+                    + QDir::toNativeSeparators(DatabasePath())});
+    QSqlQuery q(dm.ADOCMDB());
+    EXPECT_FALSE(q.exec(QStringLiteral("DELETE FROM D_HED")));
+    dm.Close();
+    EXPECT_EQ(bytes(), before);
+    QFile f(DatabasePath() + QStringLiteral("-journal"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), journal);
+}

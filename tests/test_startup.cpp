@@ -13,9 +13,12 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 QStringList entries(const QString &dir)
@@ -121,9 +124,11 @@ TEST_F(Installer, ToolReportsOneLineAndExitCode)
 class StartUp : public KivoraTest
 {};
 
-// The program itself, started with each kind of data folder: it must end
-// without a window and leave the folder as it was.
-TEST_F(StartUp, ProgramEndsWhenTheDatabaseCannotBeOpened)
+// The program itself, started with each kind of data folder: it says why in
+// an error box (and on stderr, written first), waits for the user there, and
+// leaves the folder as it was. Under the offscreen platform the box stays
+// up, so the run is ended once the line is there.
+TEST_F(StartUp, ProgramSaysWhyTheDatabaseCannotBeOpenedAndChangesNothing)
 {
     const QString app = qEnvironmentVariable("KIVORA_APP");
     ASSERT_FALSE(app.isEmpty());
@@ -133,28 +138,125 @@ TEST_F(StartUp, ProgramEndsWhenTheDatabaseCannotBeOpened)
         env.insert(QStringLiteral("XDG_DATA_HOME"), home->path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
+        p.setReadChannel(QProcess::StandardError);
         p.start(app, {});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        return p.exitCode();
+        // The program's line, among whatever Qt itself says first.
+        const QRegularExpression line(QStringLiteral("kivora: [^\n]*\n"));
+        QString err;
+        while (!err.contains(line) && p.waitForReadyRead(30000))
+            err += QString::fromUtf8(p.readAllStandardError());
+        err = err.mid(err.indexOf(QStringLiteral("kivora: ")));
+        // Still there: the box waits for the user.
+        EXPECT_FALSE(p.waitForFinished(500));
+        p.kill();
+        p.waitForFinished(30000);
+        return err;
     };
 
     // No folder at all.
-    EXPECT_NE(runApp(), 0);
+    EXPECT_TRUE(runApp().startsWith(QStringLiteral("kivora: データベースがありません。")));
     EXPECT_FALSE(QFileInfo::exists(dataFolder()));
 
     // Folder without the database.
     QDir().mkpath(dataFolder());
-    EXPECT_NE(runApp(), 0);
+    EXPECT_TRUE(runApp().startsWith(QStringLiteral("kivora: データベースがありません。")));
     EXPECT_TRUE(entries(dataFolder()).isEmpty());
 
-    // A damaged file and a database without M_SYSTEM.
+    // A damaged file.
     QFile damaged(dataFolder() + QStringLiteral("kivora.mdb"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(4096, '\x5a'));
     damaged.close();
-    EXPECT_NE(runApp(), 0);
+    EXPECT_TRUE(runApp().startsWith(QStringLiteral("kivora: データベースが壊れているため開けません。")));
     EXPECT_EQ(entries(dataFolder()), QStringList{QStringLiteral("kivora.mdb")});
     EXPECT_EQ(QFileInfo(dataFolder() + QStringLiteral("kivora.mdb")).size(), 4096);
+}
+
+// Each start-up failure as the error box says it: what is wrong, the file,
+// and what to do; then the program ends.
+TEST_F(StartUp, EveryStartUpFailureIsSaidWithTheFileTheCauseAndWhatToDo)
+{
+    const QString install = QStringLiteral(
+        "バックアップはありません。インストーラー（kivora-tool init）でデータベースを作成してください。");
+    const QString moveAway = QStringLiteral("そのファイル（フォルダ）を別の場所に移してください。\r\n");
+    const auto writeFile = [&](const QByteArray &bytes) {
+        QDir().mkpath(dataFolder());
+        QFile f(DatabasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> setUp;
+        QString what_is_wrong;
+        QString advice;
+    };
+    const QList<Case> cases = {
+        {"no database", [] {}, QStringLiteral("データベースがありません。"), install},
+        {"a 0-byte file", [&] { writeFile(QByteArray()); },
+         QStringLiteral("データベースが空のファイル（0 バイト）のため開けません。"), moveAway + install},
+        {"a folder", [&] { QDir().mkpath(DatabasePath()); },
+         QStringLiteral("データベースの場所に、ファイルではないもの（フォルダなど）があります。"), moveAway + install},
+        {"a damaged file without a backup", [&] { writeFile(QByteArray(4096, 'Z')); },
+         QStringLiteral("データベースが壊れているため開けません。"), moveAway + install},
+        {"a database of another program",
+         [&] {
+             QDir().mkpath(dataFolder());
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+             db.setDatabaseName(DatabasePath());
+             ASSERT_TRUE(db.open());
+             QSqlQuery(db).exec(QStringLiteral("CREATE TABLE X (A INTEGER)"));
+             db.close();
+         },
+         QStringLiteral("キボラのデータベースではない（キボラの表がない）ため開けません。"), moveAway + install},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dataFolder()).removeRecursively();
+        c.setUp();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        scripted().clear();
+        TFrmMenu menu;
+        QString error;
+        EXPECT_FALSE(menu.OpenDatabase(&error));
+        const QString expected =
+            c.what_is_wrong + QStringLiteral("\r\n") + QDir::toNativeSeparators(DatabasePath()) + "\r\n\r\n" + c.advice;
+        EXPECT_EQ(scripted().all(), QStringList{QStringLiteral("error: ") + expected});
+        EXPECT_EQ(error, expected);
+    }
+}
+
+// A database another program holds with an exclusive lock: waited for as a
+// save waits, then said as in use, with what to do.
+TEST_F(StartUp, ADatabaseHeldByAnotherProgramIsSaidAsInUse)
+{
+    openFreshDatabase();
+    dm.Close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(DatabasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE M_SYSTEM SET NUM1 = NUM1")));
+        {
+            TFrmMenu menu;
+            EXPECT_FALSE(menu.OpenDatabase());
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    EXPECT_EQ(scripted().all(),
+              QStringList{QStringLiteral("error: ほかのプログラムがデータベースを使用中のため開けません。\r\n")
+                          + QDir::toNativeSeparators(DatabasePath())
+                          + QStringLiteral("\r\n\r\nデータベースを使っているほかのプログラム（もう一つのキボラや "
+                                           "kivora-tool など）を閉じてから、もう一度起動してください。")});
+    // Let go, the program starts.
+    scripted().clear();
+    TFrmMenu menu;
+    EXPECT_TRUE(menu.OpenDatabase());
 }
 
 TEST_F(StartUp, OpenDatabaseRefusesWhatIsNotOurs)

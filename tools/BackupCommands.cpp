@@ -1,7 +1,6 @@
 #include "tools/BackupCommands.h"
 
 #include "store/Backup.h"
-#include "store/DbFailure.h"
 #include "store/UntDM.h"
 #include "tools/ToolIo.h"
 
@@ -13,7 +12,10 @@ using toolio::err;
 using toolio::out;
 using toolio::usage;
 
-QString backupUsageLine() { return QStringLiteral("使い方: kivora-tool backup [--data-folder DIR] [--to FILE]"); }
+QString backupUsageLine()
+{
+    return QStringLiteral("使い方: kivora-tool backup [--data-folder DIR] [--to FILE [--replace]]");
+}
 
 QString restoreUsageLine() { return QStringLiteral("使い方: kivora-tool restore FILE [--data-folder DIR]"); }
 
@@ -21,29 +23,41 @@ int cmdBackup(const QStringList &args)
 {
     QString folder;
     QString target;
+    bool replace = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == QLatin1String("--data-folder") && hasValue)
             folder = args[++i];
         else if (args[i] == QLatin1String("--to") && hasValue && !args[i + 1].isEmpty())
             target = args[++i];
+        else if (args[i] == QLatin1String("--replace"))
+            replace = true;
         else
             return usage(backupUsageLine());
     }
+    if (replace && target.isEmpty())
+        return usage(backupUsageLine());
     if (!toolio::resolveDataFolder(folder))
         return 1;
     const QString database = toolio::databasePath(folder);
     TdmMAIN dm;
     QString error;
     if (!dm.OpenDatabase(database, &error)) {
-        err(dbfail::withCause(error, dm.openErrorCode()));
+        err(error);
         return 1;
     }
-    if (target.isEmpty())
+    backup::removeLeftovers(folder);
+    backup::Place place = replace ? backup::Place::Replace : backup::Place::NoReplace;
+    if (target.isEmpty()) {
+        // Two backups in the same second get two names.
         target = backup::timedPath(folder, QDateTime::currentDateTime());
-    const bool made = backup::copyTo(dm.ADOCMDB(), target, &error);
+        place = backup::Place::NewName;
+    }
+    const bool made = backup::copyTo(dm.ADOCMDB(), &target, &error, place);
     dm.Close();
     if (!made) {
+        if (!replace && QFileInfo(target).isFile())
+            error += QStringLiteral("\n置き換えるときは --replace を付けてください。");
         err(error);
         return 1;
     }

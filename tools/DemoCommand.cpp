@@ -222,9 +222,14 @@ int cmdDemo(const QStringList &args)
                 err(QStringLiteral("管理番号 1 は既に登録されています。置き換えるときは --replace を付けてください。"));
                 return 1;
             }
-            writeDemo(kanriNo);
         } catch (const DbError &e) {
             err(toolio::databaseReadError(folder, e.message()));
+            return 1;
+        }
+        try {
+            writeDemo(kanriNo);
+        } catch (const DbError &e) {
+            err(toolio::databaseWriteError(folder, e));
             return 1;
         }
     }

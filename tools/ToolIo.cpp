@@ -1,6 +1,8 @@
 #include "tools/ToolIo.h"
 
 #include "store/DataFolder.h"
+#include "store/DbError.h"
+#include "store/DbFailure.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -40,6 +42,14 @@ QString databaseReadError(const QString &folder, const QString &why)
 {
     return QStringLiteral("データベースを読み込めません。\n%1\n（%2）")
         .arg(QDir::toNativeSeparators(databasePath(folder)), why);
+}
+
+QString databaseWriteError(const QString &folder, const DbError &e)
+{
+    const QString cause = dbfail::causeText(e.code());
+    return QStringLiteral("データベースに書き込めません。\n%1\n%2")
+        .arg(QDir::toNativeSeparators(databasePath(folder)),
+             cause.isEmpty() ? QStringLiteral("（%1）").arg(e.message()) : cause);
 }
 
 SharedDatabase::SharedDatabase(const QString &folder)

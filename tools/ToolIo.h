@@ -21,6 +21,9 @@ bool resolveDataFolder(QString &folder);
 QString databasePath(const QString &folder);
 // A database error while reading, with the file it came from.
 QString databaseReadError(const QString &folder, const QString &why);
+// A refused write: the database file and the cause in Japanese (SQLite's
+// own text only when there is no cause to name).
+QString databaseWriteError(const QString &folder, const DbError &e);
 
 // The database of a data folder as the shared connection while this lives.
 // When it cannot be opened, the reason is on stderr and isOpen() is false.
