@@ -100,7 +100,7 @@ void TplPrev::BeginDoc()
     m_font = PrevFont{DefaultFace, DefaultFontHeight, 0};
     m_pages.append(QList<PrevOp>());
     m_open = true;
-    if (qGuiApp && !m_waitCursor) {
+    if (qGuiApp && m_showsWaitCursor && !m_waitCursor) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursor = true;
     }

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 // --- page widget ---
@@ -42,6 +43,14 @@ void PreviewPageWidget::setScale(double pixelsPerUnit)
     resize(sizeHint());
     updateGeometry();
     update();
+}
+
+double PreviewPageWidget::scaleToFit(const QSize &box) const
+{
+    const PageFrame f = m_doc.frame();
+    if (!f.valid())
+        return m_scale;
+    return std::min(double(box.width() - 2 * Margin) / f.PaperW, double(box.height() - 2 * Margin) / f.PaperH);
 }
 
 QSize PreviewPageWidget::sizeHint() const
