@@ -314,11 +314,9 @@ void TFrmPrint::redrawPagePicture()
 
 void TFrmPrint::clearPagePicture()
 {
-    m_pictureDoc.setPageFrame(std::nullopt);
-    m_pictureDoc.BeginDoc();
-    m_pictureDoc.EndDoc();
+    m_pictureDoc.clear();
     lblPageNote->clear();
-    imgPage->setScale(imgPage->scaleToFit(imgPage->size()));
+    imgPage->update();
 }
 
 void TFrmPrint::setTabOrders()

@@ -106,6 +106,14 @@ void TplPrev::BeginDoc()
     }
 }
 
+void TplPrev::clear()
+{
+    if (m_open)
+        EndDoc();
+    m_pages.clear();
+    m_pictures->pictures.clear();
+}
+
 void TplPrev::NewPage()
 {
     if (!m_open)

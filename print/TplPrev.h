@@ -122,6 +122,8 @@ public:
     void DrawPicture(int Left, int Right, int Top, int Bottom, bool stretch, const QString &file);
 
     // --- the recording ---
+    // Discards the document: no pages until the next BeginDoc.
+    void clear();
     int pageCount() const { return int(m_pages.size()); }
     const QList<PrevOp> &page(int index) const { return m_pages.at(index); }
     bool inDocument() const { return m_open; }

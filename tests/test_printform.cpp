@@ -521,7 +521,7 @@ TEST_F(PrintFormTest, ThePagePictureFollowsTheSlidersAndOptions)
         return nullptr;
     };
     const QString guest = QStringLiteral("鈴木一郎");
-    EXPECT_EQ(textOp(guest), nullptr); // nothing before a reception is set
+    EXPECT_EQ(doc.pageCount(), 0); // nothing before a reception is set
 
     setReception(9);
     ASSERT_NE(textOp(guest), nullptr);
@@ -556,5 +556,5 @@ TEST_F(PrintFormTest, ThePagePictureFollowsTheSlidersAndOptions)
     scripted().answers = {true};
     QTest::mouseClick(control<QPushButton>(form.get(), "bbtnCancel"), Qt::LeftButton);
     ASSERT_TRUE(form->isHeaderState());
-    EXPECT_EQ(textOp(guest), nullptr);
+    EXPECT_EQ(doc.pageCount(), 0);
 }

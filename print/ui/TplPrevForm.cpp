@@ -63,6 +63,8 @@ void PreviewPageWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(128, 128, 128));
+    if (m_doc.pageCount() == 0)
+        return; // nothing drawn yet: the desk alone
     const PageFrame f = m_doc.frame();
     const QRectF sheet(Margin, Margin, f.PaperW * m_scale, f.PaperH * m_scale);
     p.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
