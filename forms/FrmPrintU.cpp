@@ -307,6 +307,9 @@ void TFrmPrint::redrawPagePicture()
     rec::ReceptionSnapshot s = *m_snapshot;
     s.reception.print = options();
     const ChartResult r = DrawChart(s, extras(), m_pictureDoc, plSetPrinter);
+    // A run that refused to start drew nothing: no page of an earlier run stays.
+    if (r.status == ChartStatus::Stopped)
+        m_pictureDoc.clear();
     lblPageNote->setText(r.status == ChartStatus::Stopped ? r.message : QString());
     imgPage->setScale(imgPage->scaleToFit(imgPage->size()));
     imgPage->setPage(0);

@@ -344,6 +344,11 @@ TEST_F(PrintFormTest, WithoutPrinterValuesTheFormLoadsAndTheRunStopsWithAWarning
     EXPECT_EQ(control<QLabel>(form.get(), "lblPHeight")->text(), QString());
     EXPECT_EQ(control<QLabel>(form.get(), "lblPWidth")->text(), QString());
     EXPECT_EQ(control<QLabel>(form.get(), "lblSinroSei")->text(), QStringLiteral("山田"));
+    // The page picture says the refusal beside it, and asks nothing.
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPageNote")->text(),
+              QStringLiteral("プリンタの情報が取得できません。\r\nプリンタの設定を確認してください。"));
+    EXPECT_EQ(control<PreviewPageWidget>(form.get(), "imgPage")->document().pageCount(), 0);
+    EXPECT_TRUE(scripted().all().isEmpty()) << scripted().all().join(QLatin1Char('/')).toStdString();
 
     bool previewed = false;
     scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) {
