@@ -5,6 +5,7 @@
 // guests, 5 tiers of 5 tables, A3 landscape).
 #include "bench/BenchEnv.h"
 #include "bench/ChartSeed.h"
+#include "chart/DrawChart.h"
 #include "forms/FrmPrintU.h"
 #include "print/Prompter.h"
 #include "print/TplSetPrinter.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -99,6 +101,45 @@ BENCHMARK(BM_PagePictureFollowsASlider)
     ->Arg(FullReception)
     ->ArgName("reception")
     ->Unit(benchmark::kMillisecond);
+
+// The demo reception with a background photo (3000 x 2000 JPEG), drawn
+// again as the picture is at every change: the chart run from memory, then
+// the page painted at the picture's size.
+void BM_PagePictureWithABackgroundPhoto(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage image(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    if (!image.save(photo, "JPG")) {
+        state.SkipWithError("the photo could not be written");
+        return;
+    }
+    rec::ReceptionSnapshot s = rec::loadSnapshot(DemoReception).value_or(rec::ReceptionSnapshot{});
+    s.reception.bkPath = photo;
+    TplSetPrinter printer;
+    loadChartPrinter(printer, DemoReception);
+    TplPrev doc;
+    doc.setShowsWaitCursor(false);
+    PreviewPageWidget picture(doc);
+    picture.resize(340, 340);
+    QImage screen(picture.size(), QImage::Format_RGB32);
+    int step = 0;
+    for (auto _ : state) {
+        s.reception.print.sekisz = ++step % 2;
+        const ChartResult r = DrawChart(s, ChartExtras{}, doc, printer);
+        if (!r.ok()) {
+            state.SkipWithError(qPrintable(r.message));
+            return;
+        }
+        picture.setScale(picture.scaleToFit(picture.size()));
+        picture.render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+BENCHMARK(BM_PagePictureWithABackgroundPhoto)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -183,5 +183,5 @@ private:
     bool m_waitCursor = false;
     bool m_showsWaitCursor = true;
     std::unique_ptr<PrevTextCache> m_textCache;   // measured texts
-    std::unique_ptr<PrevPictureCache> m_pictures; // decoded once per document
+    std::unique_ptr<PrevPictureCache> m_pictures; // decoded once, kept while documents draw them
 };
