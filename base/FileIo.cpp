@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
@@ -386,14 +387,15 @@ QString writeFailedMessage(const QString &path, const QString &reason)
     return QStringLiteral("ファイルを書き込めません。\n%1\n（%2）").arg(native(path), reason);
 }
 
-bool writeFile(const QString &path, const Producer &produce, QString *error, QString *failure)
+namespace {
+
+// A producer's bytes in a checked, synced, closed temporary file beside
+// `path`. Empty, with *reason, on failure (nothing left behind).
+QString stageFile(const QString &path, const Producer &produce, QString *reason)
 {
-    auto fail = [&](const QString &reason) {
-        if (error)
-            *error = writeFailedMessage(path, reason);
-        if (failure)
-            *failure = reason;
-        return false;
+    auto fail = [&](const QString &why) {
+        *reason = why;
+        return QString();
     };
     const QString refused = targetReasonOf(path);
     if (!refused.isEmpty())
@@ -413,32 +415,42 @@ bool writeFile(const QString &path, const Producer &produce, QString *error, QSt
     if (!temp.isOpen())
         return fail(QStringLiteral("一時ファイルを作れません"));
     const QString tempPath = temp.fileName();
-    auto discard = [&](const QString &reason) {
+    auto discard = [&](const QString &why) {
         temp.close();
         QFile::remove(tempPath);
-        return fail(reason);
+        return fail(why);
     };
 
     TempOutput out(temp);
-    QString reason;
-    const bool made = produce(out, &reason);
+    QString why;
+    const bool made = produce(out, &why);
     if (!out.failure().isEmpty())
         return discard(out.failure());
     if (!made)
-        return discard(reason.isEmpty() ? QStringLiteral("内容を作れません") : reason);
+        return discard(why.isEmpty() ? QStringLiteral("内容を作れません") : why);
     if (out.written() <= 0)
         return discard(QStringLiteral("書き込む内容がありません"));
     errno = 0;
     if (!temp.flush())
         return discard(fileReason(temp, errno));
-    if (!platformSync(temp, &reason))
-        return discard(reason);
+    if (!platformSync(temp, &why))
+        return discard(why);
     temp.close();
     if (temp.error() != QFileDevice::NoError)
         return discard(fileReason(temp));
     if (QFileInfo(tempPath).size() != out.written())
         return discard(QStringLiteral("書き込んだ大きさが合いません"));
+    return tempPath;
+}
 
+// Moves a staged file over `path`; on failure the staged file is removed.
+bool placeFile(const QString &tempPath, const QString &path, QString *reason)
+{
+    auto discard = [&](const QString &why) {
+        QFile::remove(tempPath);
+        *reason = why;
+        return false;
+    };
     // Looked at again just before the move: never over a device, a FIFO, a
     // folder or a link that appeared meanwhile.
     const Kind now = kindOf(path, false);
@@ -447,19 +459,67 @@ bool writeFile(const QString &path, const Producer &produce, QString *error, QSt
     if (now == Kind::Regular)
         QFile::setPermissions(tempPath, QFile::permissions(path));
     // Onto a free name the move must not replace whatever appears there.
-    reason.clear();
+    QString why;
     bool moved = false;
     if (now == Kind::Missing) {
         QFile move(tempPath);
         moved = move.rename(path);
         if (!moved)
-            reason = QStringLiteral("移動できません（%1）").arg(move.errorString());
+            why = QStringLiteral("移動できません（%1）").arg(move.errorString());
     } else {
-        moved = platformReplace(tempPath, path, &reason);
+        moved = platformReplace(tempPath, path, &why);
     }
     if (!moved)
-        return discard(reason);
-    platformSyncFolder(folder);
+        return discard(why);
+    platformSyncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+} // namespace
+
+bool writeFile(const QString &path, const Producer &produce, QString *error, QString *failure)
+{
+    QString reason;
+    const QString staged = stageFile(path, produce, &reason);
+    if (!staged.isEmpty() && placeFile(staged, path, &reason))
+        return true;
+    if (error)
+        *error = writeFailedMessage(path, reason);
+    if (failure)
+        *failure = reason;
+    return false;
+}
+
+bool writeFiles(const QList<FileToWrite> &files, QString *error)
+{
+    // Every file is made whole beside its target before the first is moved
+    // into place, so a full disk or a refused target leaves none of them.
+    QStringList staged;
+    auto failed = [&](const QString &path, const QString &reason) {
+        for (const QString &t : std::as_const(staged))
+            QFile::remove(t);
+        if (error)
+            *error = writeFailedMessage(path, reason);
+        return false;
+    };
+    for (const FileToWrite &f : files) {
+        QString reason;
+        const QString temp = stageFile(f.path, f.produce, &reason);
+        if (temp.isEmpty())
+            return failed(f.path, reason);
+        staged << temp;
+    }
+    // A move that fails now takes back the ones already moved: none of the
+    // set is left, rather than part of it.
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QString reason;
+        if (!placeFile(staged[i], files[i].path, &reason)) {
+            for (qsizetype j = 0; j < i; ++j)
+                QFile::remove(files[j].path);
+            staged = staged.mid(i + 1);
+            return failed(files[i].path, reason);
+        }
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 // disk may be full. Reads never block and are bounded; writes go to a
 // temporary file beside the target and replace it only once they are whole.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -44,6 +45,17 @@ using Producer = std::function<bool(QIODevice &out, QString *reason)>;
 // naming the path and the reason, and *reason the reason alone.
 bool writeFile(const QString &path, const Producer &produce, QString *error, QString *reason = nullptr);
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error, QString *reason = nullptr);
+
+// A set of files that belong together (the pages of one document): each is
+// staged as writeFile stages it, and only when all are whole are they moved
+// into place. On failure none of the set is left (a file of the set already
+// moved is removed again), and *error names the file and the reason.
+struct FileToWrite
+{
+    QString path;
+    Producer produce;
+};
+bool writeFiles(const QList<FileToWrite> &files, QString *error);
 
 // Why `path` cannot be written to as it stands (empty when it can): an empty
 // name, something there that is not a regular file, or no folder for it.

@@ -2,7 +2,6 @@
 
 #include "base/TextRules.h"
 
-#include <QDate>
 #include <algorithm>
 
 namespace chart {
@@ -17,6 +16,12 @@ Grid makeGrid(const PageFrame &f, int sekiRow, int tblsz, int maxSide)
     g.band = truncd(g.tierH * 0.88);
     g.pitch = truncd(double(g.band) / std::max(1, maxSide));
     return g;
+}
+
+bool frameFits(const PageFrame &f, int sekiRow)
+{
+    const Grid g = makeGrid(f, sekiRow, 0, 1);
+    return g.tierH > 0 && g.colUnit > 0;
 }
 
 int tableCentreX(int tblpos, const Grid &g, int alltpos)
@@ -178,10 +183,27 @@ int venueFontHeight(int nameFont, int sikisz) { return sat(qint64(truncd(nameFon
 int captionFontHeight(int nameFont) { return std::min(nameFont, 35); }
 int endTextFontHeight(int headName) { return headName * 0.85 >= 30 ? 30 : truncd(headName * 0.85); }
 
+QDate storedDate(const QString &hdate)
+{
+    const QString t = text::trim(hdate).left(10);
+    const QDate iso = QDate::fromString(t, Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(t, QStringLiteral("yyyy/MM/dd"));
+}
+
+QString dateNotPrintedText(const QString &hdate)
+{
+    if (text::isBlank(hdate))
+        return QStringLiteral("披露宴の日付が登録されていないため、日付は印刷されません。");
+    if (!storedDate(hdate).isValid())
+        return QStringLiteral("披露宴の日付「%1」が日付として読めないため、日付は印刷されません。"
+                              "披露宴登録で日付を確認してください。")
+            .arg(text::withoutControls(text::trim(hdate)).left(40));
+    return QString();
+}
+
 QString chartDate(const QString &hdate)
 {
-    const QString t = text::trim(hdate);
-    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    const QDate d = storedDate(hdate);
     if (!d.isValid())
         return QString();
     return QStringLiteral("%1年%2月%3日").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month()).arg(d.day());

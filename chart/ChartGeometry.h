@@ -6,6 +6,7 @@
 #include "print/TplPrev.h"
 #include "store/Records.h"
 
+#include <QDate>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
@@ -56,6 +57,11 @@ struct Grid
 
 // sekiRow must be 1..5 (the caller refuses other values before drawing).
 Grid makeGrid(const PageFrame &f, int sekiRow, int tblsz, int maxSide);
+
+// Whether the chart's fixed frame fits the paper: the tier area below the
+// head table leaves each of sekiRow tiers (1..5) some height, and the 20
+// cells of a tier some width. A10 and smaller sheets do not.
+bool frameFits(const PageFrame &f, int sekiRow);
 
 int tableCentreX(int tblpos, const Grid &g, int alltpos);
 int tableCentreY(int tier, const Grid &g);
@@ -143,8 +149,13 @@ int venueFontHeight(int nameFont, int sikisz);
 int captionFontHeight(int nameFont);
 int endTextFontHeight(int headName);
 
-// HDATE (ISO text "YYYY-MM-DD", a time part is ignored) as yyyy"年"m"月"d"日";
-// empty when the text holds no valid date.
+// HDATE as a date: ISO "YYYY-MM-DD" or the "yyyy/MM/dd" of older rows, a
+// time part ignored; invalid when the text holds no valid date.
+QDate storedDate(const QString &hdate);
+// HDATE as yyyy"年"m"月"d"日"; empty when the text holds no valid date.
 QString chartDate(const QString &hdate);
+// What the user is told when the date is to be printed but cannot be: blank,
+// or not a date; empty when it prints.
+QString dateNotPrintedText(const QString &hdate);
 
 } // namespace chart

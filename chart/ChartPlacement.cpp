@@ -42,6 +42,18 @@ QString reason(Misplaced why)
     return QString();
 }
 
+// What the user is told about one kind of text drawn too small; empty when
+// it is readable or was not drawn.
+QString heightLine(const QString &what, const std::optional<int> &height)
+{
+    if (!height || *height >= MinNameHeight)
+        return QString();
+    if (*height <= 0)
+        return QStringLiteral("%1の文字の高さが0mm以下になり、印刷されません。").arg(what);
+    return QStringLiteral("%1の文字の高さが2mm未満（%2mm）になり、読めない大きさで印刷されます。")
+        .arg(what, QString::number(*height / 10.0, 'f', 1));
+}
+
 } // namespace
 
 QList<MisplacedGuest> misplacedGuests(const rec::Reception &r, const QList<rec::Attendee> &attendees,
@@ -105,7 +117,7 @@ QList<MisplacedGuest> misplacedGuests(const rec::ReceptionSnapshot &s)
     return misplacedGuests(s.reception, s.attendees, s.tableNames, s.positions);
 }
 
-QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int maxNames)
+QString notPrintedText(const QList<MisplacedGuest> &guests, const DrawnHeights &heights, int maxNames)
 {
     QStringList lines;
     if (!guests.isEmpty()) {
@@ -139,9 +151,11 @@ QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int ma
         if (shown < guests.size())
             lines << QStringLiteral("ほか %1 名").arg(guests.size() - shown);
     }
-    if (nameFont > 0 && nameFont < MinNameHeight)
-        lines << QStringLiteral("出席者名の文字の高さが2mm未満（%1mm）になり、読めない大きさで印刷されます。")
-                     .arg(QString::number(nameFont / 10.0, 'f', 1));
+    for (const QString &line : {heightLine(QStringLiteral("出席者名"), heights.guestNames),
+                                heightLine(QStringLiteral("タイトル・両家名"), heights.title),
+                                heightLine(QStringLiteral("高砂席の名前"), heights.headNames)})
+        if (!line.isEmpty())
+            lines << line;
     return lines.join(QStringLiteral("\r\n"));
 }
 

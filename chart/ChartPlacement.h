@@ -9,10 +9,22 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace chart {
 
 // Names printed lower than this (page units, 0.1 mm) are not readable.
 constexpr int MinNameHeight = 20;
+
+// The heights (page units) a chart run drew its people's texts at, as the
+// layout computed them before any clamping; empty where nothing of the kind
+// was drawn. Zero and negative heights mean the text cannot be printed.
+struct DrawnHeights
+{
+    std::optional<int> guestNames; // the guests' names at their tables
+    std::optional<int> title;      // the families' names and the title
+    std::optional<int> headNames;  // the names at the head table
+};
 
 enum class Misplaced {
     OutsideLayout, // tier, table or side outside the layout: left off the chart
@@ -36,9 +48,9 @@ QList<MisplacedGuest> misplacedGuests(const rec::ReceptionSnapshot &s);
 
 // What the chart leaves out, for the user: "次の出席者は印刷されません：",
 // then per table (and reason) a line naming it and the reason and a line of
-// its guests' names, at most maxNames names in all (the rest counted); a line
-// on names below 2 mm when nameFont (the run's name height, 0 when nobody was
-// drawn) is under MinNameHeight. Empty when all is well.
-QString notPrintedText(const QList<MisplacedGuest> &guests, int nameFont, int maxNames = -1);
+// its guests' names, at most maxNames names in all (the rest counted); then a
+// line for each kind of text drawn below MinNameHeight (at or below zero: not
+// printed at all). Empty when all is well.
+QString notPrintedText(const QList<MisplacedGuest> &guests, const DrawnHeights &heights, int maxNames = -1);
 
 } // namespace chart

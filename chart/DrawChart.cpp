@@ -235,10 +235,16 @@ public:
         headTable(nf);
     }
 
-    // The height guests' names were drawn at; 0 when nobody was drawn.
-    int guestNameFont = 0;
+    // The heights the people's texts came out at.
+    chart::DrawnHeights heights;
 
 private:
+    // The page font's height. A height the layout pushed to zero or below
+    // (hundreds of guests at a side, size options turned down) is recorded
+    // as the smallest one: a negative height would mean a character height
+    // and draw the text large. The run reports such heights as unprintable.
+    void setHeight(int h) { doc.SetFontHeight(std::max(1, h)); }
+
     void background()
     {
         if (d.bkPath.isEmpty())
@@ -256,7 +262,7 @@ private:
         std::copy(&d.tbl[0][0], &d.tbl[0][0] + MaxTiers * MaxTables, &tbl[0][0]);
 
         // A. Tables.
-        doc.SetFontHeight(tableNameBaseHeight(text::sjisLength(d.tableNameSample)) + o.tblfsz);
+        setHeight(tableNameBaseHeight(text::sjisLength(d.tableNameSample)) + o.tblfsz);
         const int h = g.tableSize / 2;
         for (int t = 1; t <= d.sekiRow; ++t) {
             if (d.tablesPerTier[t - 1] <= 0)
@@ -292,13 +298,13 @@ private:
         const NameFonts nf = fitNameFonts(
             g.pitch, space,
             [&](int height) {
-                doc.SetFontHeight(height);
+                setHeight(height);
                 return doc.TextWidth(d.nameSample);
             },
             o.sekisz, o.katasz);
 
         // D. Attendees.
-        doc.SetFontHeight(nf.nameFont);
+        setHeight(nf.nameFont);
         const int nameW = doc.TextWidth(d.nameSample);
         const int keishoW = doc.TextWidth(d.keishoSample);
         for (int t = 1; t <= d.sekiRow; ++t) {
@@ -308,19 +314,19 @@ private:
                     const int k = s == 0 ? slot.left : slot.right;
                     if (k <= 0)
                         continue; // nobody to draw
-                    guestNameFont = nf.nameFont;
+                    heights.guestNames = nf.nameFont;
                     const Span span = nameBlock(s, slot.x, nameW, g.tableSize, o.lpos, o.rpos);
                     int y = firstTop(d.longTables, o.opt1, t, k, g);
                     for (const rec::Attendee &a : d.seated[t - 1][c - 1][size_t(s)]) {
                         const Block b = attendeeBlock(y, nf);
-                        doc.SetFontHeight(nf.titleFont);
+                        setHeight(nf.titleFont);
                         doc.TextInRectLeft(span.x1, span.x2, b.title1Top, b.title1Bottom, a.kata1);
                         doc.TextInRectLeft(span.x1, span.x2, b.title2Top, b.title2Bottom, a.kata2);
-                        doc.SetFontHeight(nf.nameFont);
+                        setHeight(nf.nameFont);
                         doc.TextInRectLeft(span.x1, span.x2, b.nameTop, b.nameBottom, a.name);
                         const Honorific hon = honorific(span.x1, nameW, keishoW, nf.nameFont, o.keisz != 0, a.keisho);
                         if (hon.height != nf.nameFont)
-                            doc.SetFontHeight(hon.height);
+                            setHeight(hon.height);
                         doc.TextLeftTop(hon.x, b.nameTop + hon.dy, a.keisho);
                         y = nextTop(y, d.longTables, o.opt1, nf, g);
                     }
@@ -336,7 +342,9 @@ private:
         const int x0 = titleX(f);
         const int y0 = titleY(f);
         const QString ie = QStringLiteral("家");
-        doc.SetFontHeight(titleFontHeight(nf.nameFont, o.ensz));
+        setHeight(titleFontHeight(nf.nameFont, o.ensz));
+        if (!text::isBlank(d.sinroSei + d.sinpuSei + d.enTitle))
+            heights.title = titleFontHeight(nf.nameFont, o.ensz);
         const int hgt = doc.TextHeight(d.sinroSei);
         const int wf = std::max(doc.TextWidth(d.sinroSei), doc.TextWidth(d.sinpuSei));
         doc.TextLeftTop(x0, y0, d.sinroSei);
@@ -352,7 +360,7 @@ private:
         // B. Date and venue lines.
         const int xr = dateRight(f);
         int y = titleY(f);
-        doc.SetFontHeight(venueFontHeight(nf.nameFont, o.sikisz));
+        setHeight(venueFontHeight(nf.nameFont, o.sikisz));
         if (!d.dateOut) {
             const QString s = chartDate(d.hdate);
             if (!s.isEmpty()) {
@@ -372,10 +380,11 @@ private:
     {
         const Head hd = makeHead(f.PaperW, nf, o.hinasz);
         if (!text::isBlank(extras.takasago)) {
-            doc.SetFontHeight(captionFontHeight(nf.nameFont));
+            setHeight(captionFontHeight(nf.nameFont));
             doc.TextInRectMiddle(hd.headL, hd.headR, HeadBandTop, HeadBandBottom, extras.takasago);
         }
         if (d.head) {
+            heights.headNames = hd.headName;
             const rec::HeadPerson &p1 = d.head->persons[0];
             const rec::HeadPerson &p4 = d.head->persons[3];
             if (!text::isBlank(p1.name + p1.kata1 + p1.kata2) || !text::isBlank(p4.name + p4.kata1 + p4.kata2))
@@ -391,7 +400,7 @@ private:
         }
 
         // D. End text.
-        doc.SetFontHeight(endTextFontHeight(hd.headName));
+        setHeight(endTextFontHeight(hd.headName));
         doc.TextRightBottom(f.OffX + f.PrintW - 5, f.PaperH - f.MarginB - 5, o.endStr);
     }
 
@@ -399,27 +408,27 @@ private:
     {
         const rec::HeadPerson &p = d.head->persons[size_t(n - 1)];
         const QString label = text::isBlank(p.keisho) ? p.name : p.name + QLatin1Char(' ') + p.keisho;
-        doc.SetFontHeight(hd.headName);
+        setHeight(hd.headName);
         // Person 1 is centred by the name alone, so the honorific reaches to the right.
         const int w = doc.TextWidth(n == 1 ? p.name : label);
         const int x = sat(hd.colX[col] + (qint64(hd.colW[col]) - w) / 2);
-        doc.SetFontHeight(hd.headTitle);
+        setHeight(hd.headTitle);
         doc.TextLeftTop(x, hd.title1Y(), p.kata1);
         doc.TextLeftTop(x, hd.title2Y(), p.kata2);
-        doc.SetFontHeight(hd.headName);
+        setHeight(hd.headName);
         doc.TextLeftTop(x, hd.nameY(), label);
     }
 
     void couple(const Head &hd, const QString &name, const QString &role, int col)
     {
         // Centred by the regular width although printed bold.
-        doc.SetFontHeight(hd.headName);
+        setHeight(hd.headName);
         const int w = doc.TextWidth(name);
         const int x = sat(hd.colX[col] + (qint64(hd.colW[col]) - w) / 2);
-        doc.SetFontHeight(hd.headTitle);
+        setHeight(hd.headTitle);
         if (!extras.ssPrint)
             doc.TextLeftTop(x, hd.title2Y(), role);
-        doc.SetFontHeight(hd.headName);
+        setHeight(hd.headName);
         doc.SetFontStyle(fsBold);
         doc.TextLeftTop(x, hd.nameY(), name);
         doc.SetFontStyle(0);
@@ -433,6 +442,9 @@ private:
 };
 
 QString exceptionText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// Page units as whole millimetres, rounded half up.
+QString mmText(int units) { return QString::number((qint64(units) + 5) / 10); }
 
 } // namespace
 
@@ -471,6 +483,10 @@ ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, Tpl
     } catch (const std::exception &e) {
         return {ChartStatus::Failed, exceptionText(e)};
     }
+    if (!frameFits(f, data.sekiRow))
+        return {ChartStatus::Stopped,
+                QStringLiteral("用紙（%1×%2mm）が小さすぎて、席次表が収まりません。\r\n用紙サイズを確認してください。")
+                    .arg(mmText(f.PaperW), mmText(f.PaperH))};
 
     // The page; EndDoc runs however the drawing ends.
     // The document takes paper and frame from the same printer settings.
@@ -479,10 +495,12 @@ ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, Tpl
     doc.BeginDoc();
     ChartResult result{ChartStatus::Done, QString()};
     result.misplaced = data.misplaced;
+    if (!data.dateOut)
+        result.dateNote = dateNotPrintedText(data.hdate);
     try {
         Painter painter(x, data, f, doc);
         painter.run();
-        result.nameFont = painter.guestNameFont;
+        result.heights = painter.heights;
     } catch (const PictureError &e) {
         result = {ChartStatus::Failed, e.message()};
     } catch (const std::exception &e) {
@@ -490,6 +508,13 @@ ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, Tpl
     }
     doc.EndDoc();
     return result;
+}
+
+QString ChartResult::notPrinted(int maxNames) const
+{
+    QStringList lines{chart::notPrintedText(misplaced, heights, maxNames), dateNote};
+    lines.removeIf([](const QString &l) { return l.isEmpty(); });
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QString chartPdfName(const QString &kanriNm)

@@ -52,7 +52,8 @@ rec::PrintOptions shownPrintOptions(const rec::PrintOptions &stored);
 enum class ChartStatus {
     Done,    // the document is finished (EndDoc ran); show the preview
     Stopped, // the run refused to start (tier count outside 1..5, a printer
-             // without device values): warn with `message`; nothing was drawn
+             // without device values, a paper too small for the chart's
+             // frame): warn with `message`; nothing was drawn
     Failed   // a picture could not be drawn; EndDoc still ran. Show `message`
              // in the error box, no preview
 };
@@ -65,13 +66,15 @@ struct ChartResult
     ChartStatus status = ChartStatus::Failed;
     QString message; // Japanese text for the box; empty when Done
     bool ok() const { return status == ChartStatus::Done; }
-    // Done: the guests the page could not place, and the height of the
-    // guests' names (page units; 0 when no guest was drawn).
+    // Done: the guests the page could not place, and the heights its
+    // people's texts came out at.
     QList<chart::MisplacedGuest> misplaced;
-    int nameFont = 0;
-    // What the page leaves out, for the user (chart::notPrintedText); empty
-    // when every guest is placed and readable.
-    QString notPrinted(int maxNames = -1) const { return chart::notPrintedText(misplaced, nameFont, maxNames); }
+    chart::DrawnHeights heights;
+    QString dateNote; // the date is to be printed but cannot be (chart::dateNotPrintedText)
+    // What the page leaves out, for the user (chart::notPrintedText and the
+    // date); empty when every guest is placed, every name readable and the
+    // date printed as asked.
+    QString notPrinted(int maxNames = -1) const;
 };
 
 // The file name the preview proposes for a reception's chart:

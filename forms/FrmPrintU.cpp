@@ -4,6 +4,7 @@
 #include "chart/DrawChart.h"
 #include "forms/FormParts.h"
 #include "print/Prompter.h"
+#include "print/ui/TplPrevForm.h"
 #include "store/DbError.h"
 #include "store/DbFailure.h"
 #include "store/Records.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSlider>
 #include <QTabWidget>
@@ -39,6 +41,10 @@ TPrintRadioGroup::TPrintRadioGroup(const QString &name, const QString &caption, 
         layout->addWidget(b);
     }
     setItemIndex(0);
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            emit changed();
+    });
 }
 
 int TPrintRadioGroup::itemIndex() const { return m_group->checkedId(); }
@@ -139,8 +145,9 @@ TFrmPrint::TFrmPrint(QWidget *parent) : TFrmEditBase(printSettings(), parent)
     grid->setRowStretch(6, 1);
     buildLayoutPage();
     buildSizePage();
+    buildPagePicture(grid, area);
     setTabOrders();
-    resize(640, 600);
+    resize(1000, 600);
 }
 
 void TFrmPrint::buildFacts(QGridLayout *grid, QWidget *area)
@@ -252,6 +259,69 @@ void TFrmPrint::buildSizePage()
     PageControl1->addTab(page2, QStringLiteral("位置・フォントサイズ調整"));
 }
 
+void TFrmPrint::buildPagePicture(QGridLayout *grid, QWidget *area)
+{
+    m_pictureDoc.setShowsWaitCursor(false);
+    imgPage = new PreviewPageWidget(m_pictureDoc, area);
+    imgPage->setObjectName(QStringLiteral("imgPage"));
+    imgPage->setFixedSize(340, 340);
+    setHint(imgPage, QStringLiteral("印刷イメージ"));
+    lblPageNote = new QLabel(area);
+    lblPageNote->setObjectName(QStringLiteral("lblPageNote"));
+    lblPageNote->setWordWrap(true);
+    lblPageNote->setFixedWidth(340);
+    auto *box = new QVBoxLayout;
+    box->addWidget(new QLabel(QStringLiteral("印刷イメージ"), area));
+    box->addWidget(imgPage);
+    box->addWidget(lblPageNote);
+    box->addStretch(1);
+    grid->addLayout(box, 0, 2, 7, 1);
+
+    // Every option the chart takes follows into the picture.
+    const auto redraw = [this] {
+        redrawPagePicture();
+    };
+    for (QSlider *s : {trkEn, trkHina, trkSeki, trkKata, trkTblS, trkTblN, trkSiki, trkLNm, trkRNm, trkTbl})
+        connect(s, &QSlider::valueChanged, this, redraw);
+    for (QLineEdit *e : {edtSikijo1, edtSikijo2, edtTakasago, edtEndStr})
+        connect(e, &QLineEdit::textChanged, this, redraw);
+    for (QCheckBox *c : {cbSSprint, chkKei})
+        connect(c, &QCheckBox::toggled, this, redraw);
+    for (TPrintRadioGroup *g : {rdgLayout, rdgPict})
+        connect(g, &TPrintRadioGroup::changed, this, redraw);
+    clearPagePicture();
+}
+
+ChartExtras TFrmPrint::extras() const
+{
+    ChartExtras x;
+    x.takasago = edtTakasago->text();
+    x.ssPrint = cbSSprint->isChecked();
+    return x;
+}
+
+void TFrmPrint::redrawPagePicture()
+{
+    if (m_pictureHeld || isHeaderState() || !m_snapshot)
+        return;
+    rec::ReceptionSnapshot s = *m_snapshot;
+    s.reception.print = options();
+    const ChartResult r = DrawChart(s, extras(), m_pictureDoc, plSetPrinter);
+    // A run that refused to start drew nothing: no page of an earlier run stays.
+    if (r.status == ChartStatus::Stopped)
+        m_pictureDoc.clear();
+    lblPageNote->setText(r.status == ChartStatus::Stopped ? r.message : QString());
+    imgPage->setScale(imgPage->scaleToFit(imgPage->size()));
+    imgPage->setPage(0);
+}
+
+void TFrmPrint::clearPagePicture()
+{
+    m_pictureDoc.clear();
+    lblPageNote->clear();
+    imgPage->update();
+}
+
 void TFrmPrint::setTabOrders()
 {
     // Tab order follows the layout: header, the edits, the tabs, the buttons.
@@ -281,6 +351,16 @@ void TFrmPrint::resetTagged(QWidget *w, bool header)
     }
 }
 
+void TFrmPrint::resetInputs(bool header)
+{
+    {
+        const QScopedValueRollback hold(m_pictureHeld, true);
+        TFrmEditBase::resetInputs(header);
+    }
+    if (header)
+        clearPagePicture();
+}
+
 void TFrmPrint::beforeCancel() { PageControl1->setCurrentIndex(0); }
 
 bool TFrmPrint::checkOnSet(int n)
@@ -295,6 +375,16 @@ bool TFrmPrint::checkOnSet(int n)
 }
 
 void TFrmPrint::loadInput(int n)
+{
+    // One picture once everything is shown, not one per control.
+    {
+        const QScopedValueRollback hold(m_pictureHeld, true);
+        loadReception(n);
+    }
+    redrawPagePicture();
+}
+
+void TFrmPrint::loadReception(int n)
 {
     // Read once here for every print of this reception. A missing file keeps
     // the settings the component already has; one that cannot be used keeps
@@ -405,10 +495,7 @@ void TFrmPrint::drawChart(const rec::PrintOptions &o)
     s.reception.print.opt1 = stored.opt1;
     s.reception.print.opt2 = stored.opt2;
     s.reception.print.endStr = stored.endStr;
-    ChartExtras x;
-    x.takasago = edtTakasago->text();
-    x.ssPrint = cbSSprint->isChecked();
-    PrintChart(s, x, plPrev, plSetPrinter);
+    PrintChart(s, extras(), plPrev, plSetPrinter);
     // Show what the chart was drawn with.
     rdgLayout->setItemIndex(std::clamp(stored.opt1, 0, 1));
     rdgPict->setItemIndex(std::clamp(stored.opt2, 0, 1));

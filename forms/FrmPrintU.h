@@ -1,6 +1,7 @@
 #pragma once
 // The print settings form: pick a reception, adjust the print options of its
 // seating chart, store them and print the chart through the preview window.
+#include "chart/DrawChart.h"
 #include "forms/FrmEditBaseU.h"
 
 #include "print/TplPrev.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class PreviewPageWidget;
 class QButtonGroup;
 class QCheckBox;
 class QGridLayout;
@@ -30,6 +32,10 @@ public:
     // Out-of-range indexes check nothing.
     void setItemIndex(int index);
     QWidget *focusTarget() const;
+
+signals:
+    // Another item was checked.
+    void changed();
 
 private:
     QButtonGroup *m_group = nullptr;
@@ -56,6 +62,7 @@ protected:
     // The reception is read once, here: whether it exists, and all of it.
     bool checkOnSet(int kanriNo) override;
     void loadInput(int kanriNo) override;
+    void resetInputs(bool header) override;
     void resetTagged(QWidget *w, bool header) override;
     void beforeCancel() override;
     QWidget *focusAfterSet() const override;
@@ -68,7 +75,18 @@ private:
     void buildTextOptions(QGridLayout *grid, QWidget *area);
     void buildLayoutPage();
     void buildSizePage();
+    void buildPagePicture(QGridLayout *grid, QWidget *area);
     void setTabOrders();
+    // loadInput's work: the printer settings, the facts and the options.
+    void loadReception(int kanriNo);
+
+    // The page picture beside the options: the chart drawn again from the
+    // reception in memory and the options as the controls hold them, at
+    // every change of one of them. Not while m_pictureHeld (many controls
+    // being set at once) and not in the header state.
+    void redrawPagePicture();
+    void clearPagePicture();
+    ChartExtras extras() const;
 
     // The print options as the controls hold them.
     rec::PrintOptions options() const;
@@ -116,4 +134,10 @@ private:
     QSlider *trkLNm = nullptr;
     QSlider *trkRNm = nullptr;
     QSlider *trkTbl = nullptr;
+
+    // The page picture.
+    TplPrev m_pictureDoc;
+    PreviewPageWidget *imgPage = nullptr;
+    QLabel *lblPageNote = nullptr;
+    bool m_pictureHeld = false;
 };

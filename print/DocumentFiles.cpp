@@ -99,6 +99,37 @@ QImage TplPrev::renderImage(int page, int dpi) const
     return image;
 }
 
+namespace {
+
+bool writePng(const QImage &image, QIODevice &out, QString *reason)
+{
+    QImageWriter writer(&out, "png");
+    if (writer.write(image))
+        return true;
+    *reason = QStringLiteral("PNG を書き出せません（%1）").arg(writer.errorString());
+    return false;
+}
+
+QString noImageMemory() { return QStringLiteral("画像を作成できません（メモリが足りません）。"); }
+
+} // namespace
+
+QString TplPrev::pngProblem(int page, int dpi) const
+{
+    if (page < 0 || page >= m_pages.size() || !m_frame.valid())
+        return QStringLiteral("画像を作成できません。\n%1 ページ目はありません。").arg(page + 1);
+    const QSize size = imageSize(dpi);
+    if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels)
+        return QStringLiteral("画像を作成できません。\n%1 dpi では %2 × %3 ピクセルになり、上限の %4 ピクセルを超えます"
+                              "（この用紙では %5 dpi まで）。")
+            .arg(dpi)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(QLocale(QLocale::English).toString(MaxImagePixels))
+            .arg(maxImageDpi());
+    return QString();
+}
+
 bool TplPrev::savePng(const QString &path, int page, int dpi, QString *error) const
 {
     auto fail = [&](const QString &message) {
@@ -106,32 +137,49 @@ bool TplPrev::savePng(const QString &path, int page, int dpi, QString *error) co
             *error = message;
         return false;
     };
-    if (page < 0 || page >= m_pages.size() || !m_frame.valid())
-        return fail(QStringLiteral("画像を作成できません。\n%1 ページ目はありません。").arg(page + 1));
-    const QSize size = imageSize(dpi);
-    if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels)
-        return fail(
-            QStringLiteral("画像を作成できません。\n%1 dpi では %2 × %3 ピクセルになり、上限の %4 ピクセルを超えます"
-                           "（この用紙では %5 dpi まで）。")
-                .arg(dpi)
-                .arg(size.width())
-                .arg(size.height())
-                .arg(QLocale(QLocale::English).toString(MaxImagePixels))
-                .arg(maxImageDpi()));
+    if (const QString problem = pngProblem(page, dpi); !problem.isEmpty())
+        return fail(problem);
     const QImage image = renderImage(page, dpi);
     if (image.isNull())
-        return fail(QStringLiteral("画像を作成できません（メモリが足りません）。"));
+        return fail(noImageMemory());
     // Through a temporary file: a failed write leaves no partial PNG.
     return fileio::writeFile(
-        path,
-        [&image](QIODevice &out, QString *reason) {
-            QImageWriter writer(&out, "png");
-            if (writer.write(image))
-                return true;
-            *reason = QStringLiteral("PNG を書き出せません（%1）").arg(writer.errorString());
-            return false;
-        },
-        error);
+        path, [&image](QIODevice &out, QString *reason) { return writePng(image, out, reason); }, error);
+}
+
+bool TplPrev::savePngPages(const QStringList &paths, int dpi, const QString &jsonPath, QString *error) const
+{
+    auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (paths.size() != m_pages.size())
+        return fail(QStringLiteral("画像を作成できません。\nページ数（%1）とファイル数（%2）が合いません。")
+                        .arg(m_pages.size())
+                        .arg(paths.size()));
+    QList<fileio::FileToWrite> files;
+    for (int page = 0; page < paths.size(); ++page) {
+        if (const QString problem = pngProblem(page, dpi); !problem.isEmpty())
+            return fail(problem);
+        // Each page is drawn only when its file is written: one image in
+        // memory at a time.
+        files.append({paths[page], [this, page, dpi](QIODevice &out, QString *reason) {
+                          const QImage image = renderImage(page, dpi);
+                          if (image.isNull()) {
+                              *reason = noImageMemory();
+                              return false;
+                          }
+                          return writePng(image, out, reason);
+                      }});
+    }
+    if (!jsonPath.isEmpty()) {
+        const QByteArray json = jsonBytes();
+        files.append({jsonPath, [json](QIODevice &out, QString *) {
+                          return out.write(json) == json.size();
+                      }});
+    }
+    return fileio::writeFiles(files, error);
 }
 
 QJsonObject TplPrev::toJson() const
@@ -167,7 +215,9 @@ QJsonObject TplPrev::toJson() const
     return QJsonObject{{"frame", frame}, {"pages", pages}};
 }
 
+QByteArray TplPrev::jsonBytes() const { return QJsonDocument(toJson()).toJson(QJsonDocument::Indented); }
+
 bool TplPrev::saveJson(const QString &path, QString *error) const
 {
-    return fileio::writeFile(path, QJsonDocument(toJson()).toJson(QJsonDocument::Indented), error);
+    return fileio::writeFile(path, jsonBytes(), error);
 }

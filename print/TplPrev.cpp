@@ -43,7 +43,10 @@ int PrevOp::arg(const QString &name) const
 
 // The chart draws the same table picture at every table: decoded once per
 // document and shared, a large photo is held once instead of 25 times. A
-// file changed on disk is decoded again.
+// file changed on disk is decoded again. The pictures of one document are
+// kept for the next, so a document drawn again at every change (a live
+// page picture) does not decode its photos each time; what the next
+// document does not draw is let go when it ends.
 struct PrevPictureCache
 {
     struct Entry
@@ -51,6 +54,7 @@ struct PrevPictureCache
         qint64 size = -1;
         QDateTime modified;
         QImage image;
+        bool used = false; // drawn in the current document
     };
     QHash<QString, Entry> pictures;
 
@@ -58,13 +62,23 @@ struct PrevPictureCache
     {
         const QFileInfo info(file);
         const QString key = info.absoluteFilePath();
-        const auto it = pictures.constFind(key);
-        if (it != pictures.constEnd() && info.isFile() && it->size == info.size()
-            && it->modified == info.lastModified())
+        const auto it = pictures.find(key);
+        if (it != pictures.end() && info.isFile() && it->size == info.size() && it->modified == info.lastModified()) {
+            it->used = true;
             return it->image;
+        }
         QImage image = picture::load(file);
-        pictures.insert(key, Entry{info.size(), info.lastModified(), image});
+        pictures.insert(key, Entry{info.size(), info.lastModified(), image, true});
         return image;
+    }
+    void beginDocument()
+    {
+        for (Entry &e : pictures)
+            e.used = false;
+    }
+    void endDocument()
+    {
+        pictures.removeIf([](const auto &it) { return !it.value().used; });
     }
 };
 
@@ -89,7 +103,7 @@ TplPrev::~TplPrev()
 void TplPrev::BeginDoc()
 {
     m_pages.clear();
-    m_pictures->pictures.clear();
+    m_pictures->beginDocument();
     if (m_explicitFrame)
         m_frame = *m_explicitFrame;
     else if (m_printer)
@@ -100,10 +114,18 @@ void TplPrev::BeginDoc()
     m_font = PrevFont{DefaultFace, DefaultFontHeight, 0};
     m_pages.append(QList<PrevOp>());
     m_open = true;
-    if (qGuiApp && !m_waitCursor) {
+    if (qGuiApp && m_showsWaitCursor && !m_waitCursor) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursor = true;
     }
+}
+
+void TplPrev::clear()
+{
+    if (m_open)
+        EndDoc();
+    m_pages.clear();
+    m_pictures->pictures.clear();
 }
 
 void TplPrev::NewPage()
@@ -116,6 +138,7 @@ void TplPrev::NewPage()
 void TplPrev::EndDoc()
 {
     m_open = false;
+    m_pictures->endDocument();
     if (m_waitCursor) {
         QGuiApplication::restoreOverrideCursor();
         m_waitCursor = false;

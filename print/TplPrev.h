@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -79,6 +80,9 @@ public:
     PageFrame frame() const { return m_frame; }
 
     // Caption of the preview window.
+    // A document drawn again at every change (a live page picture) keeps
+    // the cursor as it is; others show the wait cursor while being drawn.
+    void setShowsWaitCursor(bool shows) { m_showsWaitCursor = shows; }
     void setTitle(const QString &title) { m_title = title; }
     QString title() const { return m_title; }
 
@@ -118,6 +122,8 @@ public:
     void DrawPicture(int Left, int Right, int Top, int Bottom, bool stretch, const QString &file);
 
     // --- the recording ---
+    // Discards the document: no pages until the next BeginDoc.
+    void clear();
     int pageCount() const { return int(m_pages.size()); }
     const QList<PrevOp> &page(int index) const { return m_pages.at(index); }
     bool inDocument() const { return m_open; }
@@ -136,6 +142,12 @@ public:
     // file is left behind.
     bool savePdf(const QString &path, QString *error = nullptr) const;
     bool savePng(const QString &path, int page, int dpi, QString *error = nullptr) const;
+    // Every page as a PNG file of its own (paths[i] is page i + 1) and, when
+    // jsonPath is not empty, the recording beside them: all of them are
+    // written or none (fileio::writeFiles).
+    bool savePngPages(const QStringList &paths, int dpi, const QString &jsonPath, QString *error = nullptr) const;
+    // Why page `page` cannot be made an image at `dpi`; empty when it can.
+    QString pngProblem(int page, int dpi) const;
     QImage renderImage(int page, int dpi) const;
 
     // Images are made only up to this many pixels (an A3 page at 1200 dpi
@@ -149,6 +161,7 @@ public:
     // The recording: {"frame": {...}, "pages": [[op, ...], ...]}, one array per page.
     QJsonObject toJson() const;
     bool saveJson(const QString &path, QString *error = nullptr) const;
+    QByteArray jsonBytes() const;
 
 private:
     void record(PrevOp op);
@@ -168,6 +181,7 @@ private:
     QList<QList<PrevOp>> m_pages;
     bool m_open = false;
     bool m_waitCursor = false;
+    bool m_showsWaitCursor = true;
     std::unique_ptr<PrevTextCache> m_textCache;   // measured texts
-    std::unique_ptr<PrevPictureCache> m_pictures; // decoded once per document
+    std::unique_ptr<PrevPictureCache> m_pictures; // decoded once, kept while documents draw them
 };

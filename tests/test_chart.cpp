@@ -259,6 +259,33 @@ TEST(ChartGeometry, TitleDateAndCaps)
     EXPECT_EQ(chartDate(QStringLiteral("2008-04-05T10:00:00")), QStringLiteral("2008年4月5日"));
     EXPECT_EQ(chartDate(QString()), QString());
     EXPECT_EQ(chartDate(QStringLiteral("2008-02-30")), QString());
+    // Older rows hold the date as the registration form shows it.
+    EXPECT_EQ(chartDate(QStringLiteral("2008/04/05")), QStringLiteral("2008年4月5日"));
+}
+
+// A date that is to be printed but cannot be is said, never silently left off.
+TEST(ChartGeometry, DatesThatCannotPrintAreSaid)
+{
+    const QString unreadable =
+        QStringLiteral("が日付として読めないため、日付は印刷されません。披露宴登録で日付を確認してください。");
+    const struct
+    {
+        const char *stored;
+        QString said;
+    } cases[] = {
+        {"2027-04-10", QString()},
+        {"2027/04/10", QString()},
+        {"2027-04-10 11:00:00", QString()},
+        {"", QStringLiteral("披露宴の日付が登録されていないため、日付は印刷されません。")},
+        {"  ", QStringLiteral("披露宴の日付が登録されていないため、日付は印刷されません。")},
+        {"2027-02-30", QStringLiteral("披露宴の日付「2027-02-30」") + unreadable},
+        {"令和9年4月10日", QStringLiteral("披露宴の日付「令和9年4月10日」") + unreadable},
+        {"10/04/2027", QStringLiteral("披露宴の日付「10/04/2027」") + unreadable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(dateNotPrintedText(QString::fromUtf8(c.stored)), c.said);
+    }
 }
 
 // The print form shows a reception's stored options through one function:

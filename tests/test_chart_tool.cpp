@@ -1,6 +1,7 @@
 // End to end: kivora-tool builds the demo reception and renders it without a window.
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -189,6 +190,16 @@ TEST_F(ChartTool, OneRunWritesThePdfAndItsRecordingWithTheFormsOptions)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
     EXPECT_TRUE(textsOf(firstPage(ops2)).contains(QStringLiteral("新郎")));
+
+    // A recording that cannot be written (a folder has its name) leaves no image either.
+    const QString png3 = home->path() + QStringLiteral("/c3.png");
+    const QString opsFolder = home->path() + QStringLiteral("/c3.json");
+    ASSERT_TRUE(QDir().mkpath(opsFolder));
+    r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), png3, QStringLiteral("--ops"),
+              opsFolder, QStringLiteral("--dpi"), QStringLiteral("50"), QStringLiteral("--data-folder"), folder});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("フォルダです"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(png3));
 
     // Wrong options are refused with the usage line and nothing written.
     for (const QStringList &bad :

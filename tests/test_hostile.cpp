@@ -687,6 +687,58 @@ TEST_F(Hostile, OutputsNeverReplaceWhatTheyShouldNotAndNeverLeaveAPartialFile)
 }
 #endif
 
+// Files that belong together appear together or not at all: whichever of
+// them cannot be made, none is left and the old ones stay as they were.
+TEST_F(Hostile, ASetOfFilesIsWrittenWholeOrNotAtAll)
+{
+    const auto bytes = [](qsizetype n) -> fileio::Producer {
+        return [n](QIODevice &out, QString *) {
+            return out.write(QByteArray(n, 'x')) == n;
+        };
+    };
+    const struct
+    {
+        const char *what;
+        qint64 limit; // bytes a file may take (-1: no limit)
+        int folderAt; // index of a file whose name is a folder (-1: none)
+        const char *reason;
+    } cases[] = {
+        {"the last file meets a full disk", 100, -1, "空き容量が足りません"},
+        {"the last name is a folder", -1, 2, "フォルダです"},
+        {"all written", -1, -1, nullptr},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = folder(QStringLiteral("set%1").arg(++n));
+        const QStringList names = {QStringLiteral("p-1.png"), QStringLiteral("p-2.png"), QStringLiteral("p-3.png")};
+        writeText(dir + QStringLiteral("/p-1.png"), "old page");
+        if (c.folderAt >= 0) {
+            ASSERT_TRUE(QDir().mkpath(dir + QLatin1Char('/') + names[c.folderAt]));
+        }
+        const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QList<fileio::FileToWrite> files;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            files.append({dir + QLatin1Char('/') + names[i], bytes(i == names.size() - 1 ? 500 : 50)});
+        fileio::setWriteLimitForTesting(c.limit);
+        QString error;
+        const bool written = fileio::writeFiles(files, &error);
+        fileio::setWriteLimitForTesting(-1);
+        const QStringList after = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (!c.reason) {
+            EXPECT_TRUE(written) << error.toStdString();
+            EXPECT_EQ(after, names);
+            EXPECT_EQ(QFileInfo(dir + QStringLiteral("/p-1.png")).size(), 50);
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(dir + QStringLiteral("/p-3.png")))) << error.toStdString();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(readAll(dir + QStringLiteral("/p-1.png")), QStringLiteral("old page"));
+    }
+}
+
 #if defined(Q_OS_UNIX)
 TEST_F(Hostile, ThePreviewsPdfSaveSaysWhyAndReplacesNothing)
 {

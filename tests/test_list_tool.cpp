@@ -78,6 +78,13 @@ void writeGuests(int kanriNo, int count)
 }
 
 // Whether a rectangle of an image (in page units at `dpi`) holds any ink.
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 bool hasInk(const QImage &image, int dpi, int left, int top, int right, int bottom)
 {
     const auto px = [dpi](int units) {
@@ -218,6 +225,42 @@ TEST_F(ListTool, PngPagesAndARecordingOfOneArrayPerPage)
     EXPECT_EQ(cellsOf(pages[0].toArray()), 57);
     EXPECT_EQ(cellsOf(pages[1].toArray()), 3);
     EXPECT_EQ(pages[1].toArray().first().toObject().value("text").toString(), QStringLiteral("[2] 披露宴2"));
+}
+
+// A run leaves exactly its own pages: a shorter list removes the later pages
+// of an earlier one under the same name; a run that fails leaves none of its
+// pages (the earlier ones stay as they were).
+TEST_F(ListTool, PngPagesAreAllOrNoneAndOnlyTheRunsOwn)
+{
+    writeGuests(2, 60); // two pages
+    writeGuests(3, 5);  // one page
+    const auto run = [&](int kanriNo) {
+        return list({QString::number(kanriNo), QStringLiteral("--out"), path(QStringLiteral("l.png")),
+                     QStringLiteral("--ops"), path(QStringLiteral("l.json"))});
+    };
+    const auto files = [&] {
+        return QDir(home->path()).entryList({QStringLiteral("l*")}, QDir::AllEntries | QDir::Hidden, QDir::Name);
+    };
+    writeText(path(QStringLiteral("l-3.png")), "a page of a list run before");
+    ASSERT_EQ(run(2).code, 0);
+    EXPECT_EQ(files(), (QStringList{"l-1.png", "l-2.png", "l.json"}));
+
+    const ToolRun shorter = run(3);
+    ASSERT_EQ(shorter.code, 0) << shorter.err.toStdString();
+    EXPECT_EQ(files(), (QStringList{"l-1.png", "l.json"}));
+
+    // Page 2 cannot be written (a folder has its name): page 1 and the
+    // recording keep the shorter list's bytes.
+    const QByteArray page1 = readAll(path(QStringLiteral("l-1.png")));
+    const QByteArray json = readAll(path(QStringLiteral("l.json")));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("l-2.png"))));
+    const ToolRun failed = run(2);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("フォルダです"))) << failed.err.toStdString();
+    EXPECT_TRUE(failed.out.isEmpty()) << failed.out.toStdString();
+    EXPECT_EQ(files(), (QStringList{"l-1.png", "l-2.png", "l.json"}));
+    EXPECT_EQ(readAll(path(QStringLiteral("l-1.png"))), page1);
+    EXPECT_EQ(readAll(path(QStringLiteral("l.json"))), json);
 }
 
 TEST_F(ListTool, TheFormAndTheToolAgreePageForPage)

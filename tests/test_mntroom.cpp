@@ -4,6 +4,7 @@
 
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmSrcKanriU.h"
+#include "print/TextMetrics.h"
 #include "support/Controls.h"
 #include "support/Fixture.h"
 #include "widgets/TFontNameComboBox.h"
@@ -841,7 +842,8 @@ TEST(FontNameBox, ListsInstalledFamiliesInTheirOwnFaceAndKeepsUnknownNames)
 {
     TFontNameComboBox box;
     EXPECT_EQ(box.fontName(), QStringLiteral("ＭＳ Ｐ明朝"));
-    const QStringList families = QFontDatabase::families();
+    // The list holds Japanese faces only.
+    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
     ASSERT_FALSE(families.isEmpty());
     const QString installed = families.first();
     const int before = box.count();
@@ -856,6 +858,52 @@ TEST(FontNameBox, ListsInstalledFamiliesInTheirOwnFaceAndKeepsUnknownNames)
     box.setFontName(QStringLiteral("No Such Face"));
     EXPECT_EQ(box.fontName(), QStringLiteral("No Such Face"));
     EXPECT_EQ(box.count(), before + 1);
+}
+
+// Only faces that can draw Japanese are offered; a stored face that is not
+// installed says which face prints instead, as the chart picks it.
+TEST(FontNameBox, OffersJapaneseFacesAndSaysWhatPrintsForAMissingOne)
+{
+    installFontSubstitutes();
+    TFontNameComboBox box;
+    for (int i = 0; i < box.count(); ++i) {
+        const QString family = box.itemData(i, Qt::UserRole).toString();
+        if (family != TFontNameComboBox::InitialFont) {
+            EXPECT_TRUE(TFontNameComboBox::drawsJapanese(family)) << family.toStdString();
+        }
+    }
+    struct Case
+    {
+        QString stored;
+        QString shown;
+        QString printed; // the face the chart prints the stored one with
+    };
+    QList<Case> cases = {
+        {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("ＭＳ Ｐ明朝 → IPAPMinchoで印刷"), QStringLiteral("IPAPMincho")},
+        {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("ＭＳ ゴシック → IPAGothicで印刷"),
+         QStringLiteral("IPAGothic")},
+        {QStringLiteral("IPAMincho"), QStringLiteral("IPAMincho"), QStringLiteral("IPAMincho")},
+        {QStringLiteral("No Such Face"), QStringLiteral("No Such Face（このコンピュータにありません）"), QString()},
+    };
+    // A face without Japanese, where one is installed (fontconfig brings one).
+    for (const QString &family : QFontDatabase::families())
+        if (!TFontNameComboBox::drawsJapanese(family) && !QFontDatabase::isPrivateFamily(family)) {
+            EXPECT_EQ(box.findData(family, Qt::UserRole), -1) << family.toStdString();
+            cases << Case{family, family + QStringLiteral("（日本語を印刷できません）"), family};
+            break;
+        }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        box.setFontName(c.stored);
+        EXPECT_EQ(box.fontName(), c.stored);
+        EXPECT_EQ(box.currentText(), c.shown);
+        EXPECT_EQ(TFontNameComboBox::printedFamily(c.stored), c.printed);
+        if (!c.printed.isEmpty()) {
+            // What the box names is what the page is drawn with.
+            const QFontInfo drawn(referenceFont(PrevFont{c.stored, 100, 0}));
+            EXPECT_EQ(drawn.family(), c.printed);
+        }
+    }
 }
 
 TEST_F(MntRoomTest, OlderSettingsPlaceStandsInOnlyForAMissingFile)

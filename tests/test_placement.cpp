@@ -45,6 +45,14 @@ QList<rec::TablePosition> spreadPositions()
     return p;
 }
 
+// The heights of a run that drew guests' names only.
+chart::DrawnHeights namesAt(int height)
+{
+    chart::DrawnHeights h;
+    h.guestNames = height;
+    return h;
+}
+
 rec::Attendee seatedAt(int kjnNo, int row, int col, int side = 0)
 {
     return {.kjnNo = kjnNo,
@@ -137,23 +145,52 @@ TEST(Placement, WhatTheUserIsTold)
         {guest(15, QStringLiteral("高橋 次郎"), 1, 3), QStringLiteral("梅"), Misplaced::Overlap},
     };
     // By table, each with its reason once and its guests in attendee order.
-    EXPECT_EQ(chart::notPrintedText(guests, 25),
+    EXPECT_EQ(chart::notPrintedText(guests, namesAt(25)),
               QStringLiteral(
                   "次の出席者は印刷されません：\r\n"
                   "1段目3番テーブル「梅」：テーブル位置がほかのテーブルと重なっています\r\n　佐藤 花子、高橋 次郎\r\n"
                   "2段目2番テーブル「竹」：テーブル位置が登録されていません\r\n　（名前なし・番号9）、鈴木 一郎\r\n")
                   + OutsideLines);
     // A long list is cut for a message box; names below 2 mm are said too.
-    EXPECT_EQ(chart::notPrintedText(guests, 15, 3),
+    EXPECT_EQ(chart::notPrintedText(guests, namesAt(15), 3),
               QStringLiteral(
                   "次の出席者は印刷されません：\r\n"
                   "1段目3番テーブル「梅」：テーブル位置がほかのテーブルと重なっています\r\n　佐藤 花子、高橋 次郎\r\n"
                   "2段目2番テーブル「竹」：テーブル位置が登録されていません\r\n　（名前なし・番号9）\r\n"
                   "ほか 2 名\r\n出席者名の文字の高さが2mm未満（1.5mm）になり、読めない大きさで印刷されます。"));
-    EXPECT_EQ(chart::notPrintedText({}, 19),
+    EXPECT_EQ(chart::notPrintedText({}, namesAt(19)),
               QStringLiteral("出席者名の文字の高さが2mm未満（1.9mm）になり、読めない大きさで印刷されます。"));
-    EXPECT_TRUE(chart::notPrintedText({}, chart::MinNameHeight).isEmpty());
-    EXPECT_TRUE(chart::notPrintedText({}, 0).isEmpty()); // nobody drawn
+    EXPECT_TRUE(chart::notPrintedText({}, namesAt(chart::MinNameHeight)).isEmpty());
+    EXPECT_TRUE(chart::notPrintedText({}, {}).isEmpty()); // nobody drawn
+}
+
+// Every kind of text drawn too small is said; at or below zero it is not
+// printed at all.
+TEST(Placement, HeightsTooSmallAreSaid)
+{
+    const QString names0 = QStringLiteral("出席者名の文字の高さが0mm以下になり、印刷されません。");
+    const struct
+    {
+        const char *name;
+        chart::DrawnHeights heights;
+        QString expected;
+    } cases[] = {
+        {"names zero", {0, 40, 40}, names0},
+        {"names negative", {-9, 40, 40}, names0},
+        {"title small",
+         {25, 12, 30},
+         QStringLiteral("タイトル・両家名の文字の高さが2mm未満（1.2mm）になり、読めない大きさで印刷されます。")},
+        {"all at once",
+         {-1, 1, -5},
+         names0
+             + QStringLiteral("\r\nタイトル・両家名の文字の高さが2mm未満（0.1mm）になり、読めない大きさで印刷されます。"
+                              "\r\n高砂席の名前の文字の高さが0mm以下になり、印刷されません。")},
+        {"no head table, no title", {20, std::nullopt, std::nullopt}, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chart::notPrintedText({}, c.heights), c.expected);
+    }
 }
 
 class PlacementRun : public KivoraTest
@@ -238,12 +275,151 @@ TEST_F(PlacementRun, NamesBelowTwoMillimetresAreSaid)
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_TRUE(r.misplaced.isEmpty());
         if (guests == 12) {
-            EXPECT_GE(r.nameFont, chart::MinNameHeight);
+            EXPECT_GE(r.heights.guestNames.value_or(0), chart::MinNameHeight);
             EXPECT_TRUE(r.notPrinted().isEmpty());
         } else {
-            EXPECT_LT(r.nameFont, chart::MinNameHeight);
+            EXPECT_LT(r.heights.guestNames.value_or(0), chart::MinNameHeight);
             EXPECT_TRUE(r.notPrinted().startsWith(QStringLiteral("出席者名の文字の高さが2mm未満")))
                 << r.notPrinted().toStdString();
         }
+    }
+}
+
+// Texts pushed to zero height or below are said and never recorded with a
+// height the preview would read as a character height (a negative one).
+TEST_F(PlacementRun, HeightsAtOrBelowZeroAreSaidNotRecorded)
+{
+    ReceptionBuilder b(1);
+    b.position(1, 1, 9).with([](rec::Reception &r) {
+        r.sinroSei = QStringLiteral("山田");
+        r.print.sekisz = r.print.katasz = r.print.ensz = r.print.hinasz = -10;
+    });
+    b.headTable(rec::HeadTable{.sinroNm = QStringLiteral("太郎"), .sinpuNm = QStringLiteral("花子"), .persons = {}});
+    for (int i = 1; i <= 300; ++i)
+        b.guest(QStringLiteral("出席者 %1").arg(i), 1, 1, 0, i);
+    const rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    TplPrev doc;
+    TplSetPrinter printer;
+    printer.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Landscape, 600));
+    const ChartResult r = DrawChart(s, ChartExtras{}, doc, printer);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_LE(r.heights.guestNames.value_or(1), 0);
+    const QStringList said = r.notPrinted().split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(said.contains(QStringLiteral("出席者名の文字の高さが0mm以下になり、印刷されません。")))
+        << r.notPrinted().toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("高砂席の名前の文字の高さが0mm以下になり、印刷されません。")))
+        << r.notPrinted().toStdString();
+    ASSERT_EQ(doc.pageCount(), 1);
+    for (const PrevOp &op : doc.page(0)) {
+        if (op.kind == PrevOp::Kind::Text || op.kind == PrevOp::Kind::TextInRect) {
+            ASSERT_GT(op.font.height, 0) << op.op.toStdString() << " " << op.text.toStdString();
+        }
+    }
+}
+
+// A paper on which the chart's frame does not fit is refused before anything
+// is drawn, by the print run and so by the form and the tool alike.
+TEST_F(PlacementRun, PaperTooSmallForTheFrameIsRefused)
+{
+    ReceptionBuilder b(1);
+    b.position(1, 1, 9).guest(QStringLiteral("青木 一郎"), 1, 1, 0, 1);
+    const rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    const auto refusal = [](const char *size) {
+        return QStringLiteral("用紙（%1mm）が小さすぎて、席次表が収まりません。\r\n用紙サイズを確認してください。")
+            .arg(QString::fromUtf8(size));
+    };
+    const struct
+    {
+        const char *name;
+        QPageSize paper;
+        QPageLayout::Orientation orientation;
+        QString refused; // empty: drawn
+    } cases[] = {
+        {"A10", QPageSize(QPageSize::A10), QPageLayout::Portrait, refusal("26×37")},
+        {"A10 landscape", QPageSize(QPageSize::A10), QPageLayout::Landscape, refusal("37×26")},
+        {"10 x 10 mm", QPageSize(QSizeF(10, 10), QPageSize::Millimeter), QPageLayout::Portrait, refusal("10×10")},
+        {"A6 landscape", QPageSize(QPageSize::A6), QPageLayout::Landscape, QString()},
+        {"A4", QPageSize(QPageSize::A4), QPageLayout::Portrait, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TplPrev doc;
+        TplSetPrinter printer;
+        printer.setDeviceValuesOverride(fullSheetDeviceValues(c.paper, c.orientation, 600));
+        const ChartResult r = DrawChart(s, ChartExtras{}, doc, printer);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(r.ok()) << r.message.toStdString();
+        } else {
+            EXPECT_EQ(r.status, ChartStatus::Stopped);
+            EXPECT_EQ(r.message, c.refused);
+            EXPECT_EQ(doc.pageCount(), 0);
+        }
+    }
+}
+
+// kivora-tool refuses the tiny paper with exit 1 and writes nothing; names
+// that cannot print are said on stderr while the chart is still written.
+TEST_F(PlacementRun, ToolRefusesTinyPaperAndSaysUnprintableNames)
+{
+    ReceptionBuilder b(1);
+    b.position(1, 1, 9).with([](rec::Reception &r) { r.print.sekisz = -10; });
+    for (int i = 1; i <= 300; ++i)
+        b.guest(QStringLiteral("出席者 %1").arg(i), 1, 1, 0, i);
+    b.write();
+    const QString out = home->path() + QStringLiteral("/chart.json");
+    const QStringList args = {QStringLiteral("chart"),         QStringLiteral("1"), QStringLiteral("--out"), out,
+                              QStringLiteral("--data-folder"), dataFolder()};
+    ToolRun r = tool(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("出席者名の文字の高さが0mm以下になり、印刷されません。")))
+        << r.err.toStdString();
+    EXPECT_TRUE(QFile::remove(out));
+
+    TplSetPrinter tiny;
+    ASSERT_TRUE(tiny.setPaperName(QPageSize::name(QPageSize::A10)));
+    ASSERT_TRUE(tiny.SaveSettings(dataFolder() + QStringLiteral("PlPrint1.plv")));
+    r = tool(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("が小さすぎて、席次表が収まりません。"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// A stored date that cannot be read is said by the print form before the
+// preview and by kivora-tool on stderr; with the date turned off, nothing.
+TEST_F(PlacementRun, AnUnreadableDateIsSaid)
+{
+    const QString said = QStringLiteral(
+        "披露宴の日付「令和9年4月10日」が日付として読めないため、日付は印刷されません。披露宴登録で日付を確認してください。");
+    for (const int dateOut : {0, 1}) {
+        SCOPED_TRACE(dateOut);
+        rec::deleteReception(1);
+        ReceptionBuilder(1)
+            .position(1, 1, 9)
+            .guest(QStringLiteral("青木 一郎"), 1, 1, 0, 1)
+            .with([dateOut](rec::Reception &r) {
+                r.hdate = QStringLiteral("令和9年4月10日");
+                r.dateOut = dateOut;
+            })
+            .write();
+        const QString out = home->path() + QStringLiteral("/chart.json");
+        const ToolRun r = tool({QStringLiteral("chart"), QStringLiteral("1"), QStringLiteral("--out"), out,
+                                QStringLiteral("--data-folder"), dataFolder()});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err.contains(said), dateOut == 0) << r.err.toStdString();
+
+        TFrmPrint form;
+        form.plSetPrinter.setDeviceValuesOverride(
+            fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Landscape, 600));
+        form.show();
+        control<TNumberEdit>(&form, "nedtKanriNo")->setValue(1);
+        control<QPushButton>(&form, "bbtnSet")->click();
+        scripted().clear();
+        scripted().answers = {true, false};
+        control<QPushButton>(&form, "bbtnExecute")->click();
+        QStringList expected = {AskPrint};
+        expected << (dateOut == 0
+                         ? QStringLiteral("question: ") + said + QStringLiteral("\r\n\r\nこのまま印刷しますか？")
+                         : QStringLiteral("preview: 席次表印刷"));
+        EXPECT_EQ(scripted().all(), expected);
     }
 }

@@ -1,11 +1,13 @@
 // Picture loading: JPEG through libjpeg with its errors caught and a size
 // limit, the other formats through Qt, every failure naming the file.
 #include "print/Picture.h"
+#include "print/TplPrev.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -180,4 +182,40 @@ TEST_F(PictureTest, OtherFormatsGoThroughQt)
     if (QFileInfo::exists(QStringLiteral("/dev/zero"))
         && QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.jpg"))))
         expectError(path(QStringLiteral("zero.jpg")));
+}
+
+// A picture drawn again and again (at every table, in a page picture drawn at
+// every change) is decoded once while documents keep drawing it; a document
+// that no longer draws it lets it go, and a changed file is decoded again.
+TEST_F(PictureTest, DocumentsThatDrawAPictureAgainKeepItDecodedUntilTheFileChanges)
+{
+    const QString file = write(QStringLiteral("photo.jpg"), jpegBytes(64, 48));
+    TplPrev doc;
+    PageFrame frame;
+    frame.PaperW = frame.PrintW = frame.PrintR = 2100;
+    frame.PaperH = frame.PrintH = 2970;
+    doc.setPageFrame(frame);
+    const auto draw = [&](bool withPicture) {
+        doc.BeginDoc();
+        if (withPicture) {
+            doc.DrawPicture(0, 100, 0, 100, true, file);
+            doc.DrawPicture(200, 300, 0, 100, true, file);
+        }
+        doc.EndDoc();
+        return withPicture ? doc.page(0).at(1).picture.cacheKey() : 0;
+    };
+    const qint64 first = draw(true);
+    EXPECT_EQ(doc.page(0).at(0).picture.cacheKey(), first); // once per document
+    EXPECT_EQ(draw(true), first);                           // and for the next one
+    draw(false);
+    const qint64 again = draw(true);
+    EXPECT_NE(again, first);
+
+    // Another picture under the same name (another size on disk).
+    const QImage smaller = QImage(file).scaled(32, 24);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(smaller.save(file, "JPG"));
+    const qint64 changed = draw(true);
+    EXPECT_NE(changed, again);
+    EXPECT_EQ(doc.page(0).at(0).picture.width(), 32);
 }

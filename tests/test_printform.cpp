@@ -1,4 +1,5 @@
 #include "forms/FrmPrintU.h"
+#include "print/ui/TplPrevForm.h"
 #include "support/Controls.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -342,6 +344,11 @@ TEST_F(PrintFormTest, WithoutPrinterValuesTheFormLoadsAndTheRunStopsWithAWarning
     EXPECT_EQ(control<QLabel>(form.get(), "lblPHeight")->text(), QString());
     EXPECT_EQ(control<QLabel>(form.get(), "lblPWidth")->text(), QString());
     EXPECT_EQ(control<QLabel>(form.get(), "lblSinroSei")->text(), QStringLiteral("山田"));
+    // The page picture says the refusal beside it, and asks nothing.
+    EXPECT_EQ(control<QLabel>(form.get(), "lblPageNote")->text(),
+              QStringLiteral("プリンタの情報が取得できません。\r\nプリンタの設定を確認してください。"));
+    EXPECT_EQ(control<PreviewPageWidget>(form.get(), "imgPage")->document().pageCount(), 0);
+    EXPECT_TRUE(scripted().all().isEmpty()) << scripted().all().join(QLatin1Char('/')).toStdString();
 
     bool previewed = false;
     scripted().onPreview = [&](TplPrev &, TplSetPrinter *, const QString &) {
@@ -501,4 +508,58 @@ TEST_F(PrintFormTest, CaptionsAndControls)
     };
     for (const auto &l : limits)
         EXPECT_EQ(ByteLimit::limitOf(l.edit), l.bytes) << l.edit->objectName().toStdString();
+}
+
+// The page picture beside the options follows every slider and option as
+// soon as it changes, with the recording the print makes; it goes blank with
+// the reception.
+TEST_F(PrintFormTest, ThePagePictureFollowsTheSlidersAndOptions)
+{
+    addReception(9);
+    const auto *picture = control<PreviewPageWidget>(form.get(), "imgPage");
+    const TplPrev &doc = picture->document();
+    const auto textOp = [&](const QString &text) -> const PrevOp * {
+        for (int p = 0; p < doc.pageCount(); ++p)
+            for (const PrevOp &op : doc.page(p))
+                if (op.text == text)
+                    return &op;
+        return nullptr;
+    };
+    const QString guest = QStringLiteral("鈴木一郎");
+    EXPECT_EQ(doc.pageCount(), 0); // nothing before a reception is set
+
+    setReception(9);
+    ASSERT_NE(textOp(guest), nullptr);
+    const int name = textOp(guest)->font.height;
+    auto *seki = control<QSlider>(form.get(), "trkSeki");
+    seki->setValue(3);
+    EXPECT_EQ(textOp(guest)->font.height, name + 3);
+    seki->setFocus();
+    QTest::keyClick(seki, Qt::Key_Right);
+    EXPECT_EQ(textOp(guest)->font.height, name + 4);
+    const int left = textOp(guest)->arg(QStringLiteral("Left"));
+    control<QSlider>(form.get(), "trkLNm")->setValue(-20);
+    EXPECT_EQ(textOp(guest)->arg(QStringLiteral("Left")), left - 20);
+
+    const QString venue = QStringLiteral("ホテル椿山荘");
+    EXPECT_EQ(textOp(venue), nullptr);
+    control<QLineEdit>(form.get(), "edtSikijo1")->setText(venue);
+    EXPECT_NE(textOp(venue), nullptr);
+    const int top = textOp(guest)->arg(QStringLiteral("Top"));
+    control<TPrintRadioGroup>(form.get(), "rdgLayout")->setItemIndex(1); // one guest: centred in the tier
+    EXPECT_GT(textOp(guest)->arg(QStringLiteral("Top")), top);
+
+    // The print draws what the picture shows.
+    QByteArray printed;
+    scripted().onPreview = [&](TplPrev &d, TplSetPrinter *, const QString &) {
+        printed = QJsonDocument(d.toJson()).toJson();
+    };
+    scripted().answers = {true};
+    clickPrint();
+    EXPECT_EQ(printed, QJsonDocument(doc.toJson()).toJson());
+
+    scripted().answers = {true};
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnCancel"), Qt::LeftButton);
+    ASSERT_TRUE(form->isHeaderState());
+    EXPECT_EQ(doc.pageCount(), 0);
 }

@@ -154,14 +154,14 @@ int cmdChart(const QStringList &args)
 
     QString error;
     bool written = false;
-    if (ext == QLatin1String("png"))
-        written = doc.savePng(outPath, 0, dpi, &error);
-    else if (ext == QLatin1String("pdf"))
-        written = doc.savePdf(outPath, &error);
-    else
-        written = doc.saveJson(outPath, &error);
-    if (written && !opsPath.isEmpty())
-        written = doc.saveJson(opsPath, &error);
+    if (ext == QLatin1String("png")) {
+        // The image and its recording appear together or not at all.
+        written = doc.savePngPages({outPath}, dpi, opsPath, &error);
+    } else {
+        written = ext == QLatin1String("pdf") ? doc.savePdf(outPath, &error) : doc.saveJson(outPath, &error);
+        if (written && !opsPath.isEmpty())
+            written = doc.saveJson(opsPath, &error);
+    }
     if (!written) {
         err(error);
         return 1;

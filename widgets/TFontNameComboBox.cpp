@@ -12,6 +12,9 @@ QFont faceOf(const QString &family)
     f.setStyleStrategy(QFont::PreferDefault);
     return f;
 }
+
+// The stored name of an item; the shown text may say more.
+constexpr int NameRole = Qt::UserRole;
 } // namespace
 
 TFontNameComboBox::TFontNameComboBox(QWidget *parent) : QComboBox(parent)
@@ -25,15 +28,52 @@ TFontNameComboBox::TFontNameComboBox(QWidget *parent) : QComboBox(parent)
 
 bool TFontNameComboBox::isInstalled(const QString &family) { return QFontDatabase::families().contains(family); }
 
+bool TFontNameComboBox::drawsJapanese(const QString &family)
+{
+    return isInstalled(family) && QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+}
+
+QString TFontNameComboBox::printedFamily(const QString &family)
+{
+    if (isInstalled(family))
+        return family;
+    // Qt keeps substitutes in lower case; the list names them as installed.
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &standIn : QFont::substitutes(family))
+        for (const QString &name : installed)
+            if (name.compare(standIn, Qt::CaseInsensitive) == 0)
+                return name;
+    return QString();
+}
+
+QString TFontNameComboBox::shownText(const QString &family)
+{
+    if (drawsJapanese(family))
+        return family;
+    if (isInstalled(family))
+        return QStringLiteral("%1（日本語を印刷できません）").arg(family);
+    const QString printed = printedFamily(family);
+    if (printed.isEmpty())
+        return QStringLiteral("%1（このコンピュータにありません）").arg(family);
+    return QStringLiteral("%1 → %2で印刷").arg(family, printed);
+}
+
+QString TFontNameComboBox::fontName() const
+{
+    const int i = currentIndex();
+    return i < 0 ? QString() : itemData(i, NameRole).toString();
+}
+
 void TFontNameComboBox::reloadFonts()
 {
-    const QString keep = currentText();
+    const QString keep = fontName();
     blockSignals(true);
     clear();
-    for (const QString &family : QFontDatabase::families()) {
+    // A family that cannot draw Japanese would print every name as boxes.
+    for (const QString &family : QFontDatabase::families(QFontDatabase::Japanese)) {
         if (QFontDatabase::isPrivateFamily(family))
             continue;
-        addItem(family);
+        addItem(family, family);
         setItemData(count() - 1, faceOf(family), Qt::FontRole);
     }
     blockSignals(false);
@@ -45,11 +85,13 @@ void TFontNameComboBox::setFontName(const QString &stored)
 {
     // A face is never stored empty; an empty one means "not chosen yet".
     const QString name = stored.isEmpty() ? InitialFont : stored;
-    int i = findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int i = findData(name, NameRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (i < 0) {
-        // Not installed here: show it as stored, at the top of the list.
-        insertItem(0, name);
-        setItemData(0, faceOf(name), Qt::FontRole);
+        // Not in the list here: show it as stored, at the top of the list,
+        // in the face that prints it.
+        insertItem(0, shownText(name), name);
+        const QString printed = printedFamily(name);
+        setItemData(0, faceOf(printed.isEmpty() ? name : printed), Qt::FontRole);
         i = 0;
     }
     setCurrentIndex(i);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 // --- page widget ---
@@ -44,6 +45,14 @@ void PreviewPageWidget::setScale(double pixelsPerUnit)
     update();
 }
 
+double PreviewPageWidget::scaleToFit(const QSize &box) const
+{
+    const PageFrame f = m_doc.frame();
+    if (!f.valid())
+        return m_scale;
+    return std::min(double(box.width() - 2 * Margin) / f.PaperW, double(box.height() - 2 * Margin) / f.PaperH);
+}
+
 QSize PreviewPageWidget::sizeHint() const
 {
     const PageFrame f = m_doc.frame();
@@ -54,6 +63,8 @@ void PreviewPageWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(128, 128, 128));
+    if (m_doc.pageCount() == 0)
+        return; // nothing drawn yet: the desk alone
     const PageFrame f = m_doc.frame();
     const QRectF sheet(Margin, Margin, f.PaperW * m_scale, f.PaperH * m_scale);
     p.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));

@@ -25,6 +25,9 @@ public:
     // Screen pixels per page unit.
     void setScale(double pixelsPerUnit);
     double scale() const { return m_scale; }
+    // The largest scale at which the whole page fits `box` with the margins.
+    double scaleToFit(const QSize &box) const;
+    const TplPrev &document() const { return m_doc; }
     QSize sizeHint() const override;
 
 protected:
