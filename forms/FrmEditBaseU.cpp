@@ -39,8 +39,6 @@ void keepTextReadable(QWidget *w)
     w->setPalette(p);
 }
 
-const char *const NotData = "kivoraNotData";
-
 QString itemTexts(const QTreeWidgetItem *item)
 {
     QStringList cells;
@@ -83,14 +81,6 @@ QString valueOf(const QWidget *w)
     return QString();
 }
 
-bool excluded(const QWidget *w, const QWidget *area)
-{
-    for (const QWidget *p = w; p && p != area; p = p->parentWidget()) {
-        if (p->property(NotData).toBool())
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent) : TFrmOBase(parent), m_settings(settings)
@@ -206,7 +196,6 @@ void TFrmEditBase::showEvent(QShowEvent *e)
         m_shownOnce = true;
         SetHeaderState(true);
         nedtKanriNo->setFocus();
-        nedtKanriNo->selectAll(); // a proposed number is replaced by typing
     }
 }
 
@@ -299,6 +288,9 @@ void TFrmEditBase::proposeNumber()
         lblKanriNm->clear();
     if (kanriNo() != 0)
         nedtKanriNoExit();
+    if (edtKanriNm)
+        m_proposedName = edtKanriNm->text();
+    nedtKanriNo->selectAll(); // typing replaces the proposal
 }
 
 void TFrmEditBase::showState(bool header)
@@ -320,7 +312,12 @@ void TFrmEditBase::nedtKanriNoExit()
             lblKanriNm->setText(name);
     } else if (lblKanriNm) {
         lblKanriNm->clear();
+    } else if (!m_proposedName.isEmpty() && edtKanriNm->text() == m_proposedName) {
+        // A new number typed over the proposal does not take its name along;
+        // a name the user typed stays.
+        edtKanriNm->clear();
     }
+    m_proposedName.clear();
 }
 
 QWidget *TFrmEditBase::focusAfterSearch() const { return edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : bbtnSet; }
@@ -374,18 +371,17 @@ void TFrmEditBase::bbtnCancelClick()
     beforeCancel();
     SetHeaderState(true);
     nedtKanriNo->setFocus();
-    nedtKanriNo->selectAll();
 }
 
 bool TFrmEditBase::inputStateForClose() const { return m_input->isEnabled(); }
 
 QString TFrmEditBase::closeQuestion() const
 {
-    if (!inputStateForClose())
-        return QString();
     const QString &text = m_settings.inputCloseText;
     if (text.isEmpty())
         return QStringLiteral("終了しますか？");
+    if (!inputStateForClose())
+        return QString();
     if (text != EditFormSettings::UnsavedText)
         return text;
     return hasUnsavedChange() ? text : QString();
@@ -395,16 +391,12 @@ QStringList TFrmEditBase::inputState() const
 {
     QStringList state;
     for (const QWidget *w : m_input->findChildren<QWidget *>()) {
-        if (excluded(w, m_input))
-            continue;
         const QString v = valueOf(w);
         if (!v.isNull())
             state << w->objectName() + QLatin1Char('=') + v;
     }
     return state;
 }
-
-void TFrmEditBase::excludeFromChange(QWidget *w) { w->setProperty(NotData, true); }
 
 void TFrmEditBase::markSaved() { m_savedState = inputState(); }
 

@@ -29,7 +29,8 @@ struct EditFormSettings
     // Close question in the input state. The default one (UnsavedText) is
     // asked only when the inputs hold a change not saved; another text is the
     // form's own reminder, asked whenever the form is in the input state;
-    // empty = always "終了しますか？" in the input state.
+    // empty = always "終了しますか？", in both states. Otherwise the header
+    // state holds nothing to lose and closes without a question.
     static inline const QString UnsavedText = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
     QString inputCloseText = UnsavedText;
     bool resetByTag = true; // walk the Tag 1 controls on a state change
@@ -61,8 +62,7 @@ public:
     int kanriNo() const;
     QString kanriName() const;
 
-    // Nothing is asked in the header state, or in the input state while the
-    // inputs are as loaded or last saved.
+    // See EditFormSettings::inputCloseText; empty = no question.
     QString closeQuestion() const override;
     // True when the inputs differ from what was loaded or last saved.
     virtual bool hasUnsavedChange() const;
@@ -115,8 +115,6 @@ protected:
     // change not saved. The default reads every data control of the input
     // area; forms whose working state is not all in controls override it.
     virtual QStringList inputState() const;
-    // A control that only chooses what is shown (a tier, a slot) is no data.
-    static void excludeFromChange(QWidget *w);
     // The inputs as they are now count as saved (a form that stays in the
     // input state after writing).
     void markSaved();
@@ -141,4 +139,5 @@ private:
     bool m_headerState = true;
     bool m_shownOnce = false;
     QStringList m_savedState; // inputState() after loading or saving
+    QString m_proposedName;   // registration: the name shown with a proposal
 };

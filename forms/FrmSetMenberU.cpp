@@ -395,6 +395,24 @@ QList<Cells> TFrmSetMenber::rows() const
     return out;
 }
 
+QStringList TFrmSetMenber::inputState() const
+{
+    QStringList state;
+    for (const Cells &c : rows())
+        state << QStringList(c.begin(), c.end()).join(QChar(0x1f));
+    // Fields showing the selected row, or empty ones (the honorific stays
+    // for the next attendee), hold nothing that could be lost.
+    const QStringList fields{edtName->text(), cmbKeisho->currentText(), edtKata1->text(), edtKata2->text()};
+    if (const QTreeWidgetItem *item = singleSelected()) {
+        const QStringList row{item->text(Name), item->text(Keisho), item->text(Kata1), item->text(Kata2)};
+        if (fields != row)
+            state << fields;
+    } else if (!fields[0].isEmpty() || !fields[2].isEmpty() || !fields[3].isEmpty()) {
+        state << fields;
+    }
+    return state;
+}
+
 void TFrmSetMenber::addRow(const Cells &c)
 {
     lstvMenber->addTopLevelItem(new QTreeWidgetItem(QStringList(c.begin(), c.end())));

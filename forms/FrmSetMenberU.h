@@ -71,6 +71,8 @@ protected:
     void resetInputs(bool header) override;
     void bbtnExecuteClick() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The list, and what the fields hold that is not in it yet.
+    QStringList inputState() const override;
 
 private:
     // Build steps of the constructor.

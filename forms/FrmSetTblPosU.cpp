@@ -116,7 +116,7 @@ void TTblCell::paintEvent(QPaintEvent *)
     const int w = width();
     const QRect table(m_state == tblpos::RightHalf ? -w : 0, 0, 2 * w, height());
     QFont f = font();
-    f.setPixelSize(std::max(7, height() / 5));
+    f.setPixelSize(std::max(10, height() / 5)); // 10 px: the smallest a kanji stays legible
     p.setFont(f);
     const QFontMetrics fm(f);
     const QString text = fm.elidedText(m_caption, Qt::ElideRight, table.width() - 4);

@@ -215,13 +215,14 @@ TEST_F(Frame, CloseQuestionOnlyWhenSomethingWouldBeLost)
     struct Case
     {
         EditFormSettings settings;
-        QString changed, unchanged; // asked in the input state; empty: closes at once
+        QString header, changed, unchanged; // the question asked; empty: closes at once
     } cases[] = {
-        {EditFormSettings{}, unsaved, QString()},
+        {EditFormSettings{}, QString(), unsaved, QString()},
         // A form's own reminder is asked whether or not anything changed.
-        {list, QStringLiteral("印刷されていません。\r\n終了しますか？"),
+        {list, QString(), QStringLiteral("印刷されていません。\r\n終了しますか？"),
          QStringLiteral("印刷されていません。\r\n終了しますか？")},
-        {print, QStringLiteral("終了しますか？"), QStringLiteral("終了しますか？")},
+        // A form that always asks the plain question keeps asking it.
+        {print, QStringLiteral("終了しますか？"), QStringLiteral("終了しますか？"), QStringLiteral("終了しますか？")},
     };
     // What is done in the input state before 閉じる, and whether it is a change.
     const struct
@@ -242,13 +243,16 @@ TEST_F(Frame, CloseQuestionOnlyWhenSomethingWouldBeLost)
     };
     for (const Case &c : cases) {
         {
-            // The header state holds nothing: Esc and 閉じる close at once.
+            // The header state holds nothing: Esc closes at once.
             TFrmSample f(c.settings);
             showAndActivate(f);
             scripted().asked.clear();
+            scripted().answers = {true};
             QTest::keyClick(f.ui.nedtKanriNo, Qt::Key_Escape);
             EXPECT_FALSE(f.isVisible());
-            EXPECT_TRUE(scripted().asked.isEmpty());
+            EXPECT_EQ(scripted().texts(QStringLiteral("question")),
+                      c.header.isEmpty() ? QStringList() : QStringList{c.header});
+            scripted().answers.clear();
         }
         for (const auto &e : edits) {
             TFrmSample f(c.settings);
@@ -314,8 +318,33 @@ TEST_F(Frame, TheLastReceptionIsProposedToTheNextForm)
     EXPECT_EQ(third.ui.nedtKanriNo->value(), 3);
     third.close();
 
+    // The registration form proposes it too; a new number typed over it
+    // does not take the proposed name along.
+    {
+        EditFormSettings editable;
+        editable.editableName = true;
+        TFrmSample registration(editable);
+        showAndActivate(registration);
+        EXPECT_EQ(registration.ui.nedtKanriNo->value(), 3);
+        registration.ui.nedtKanriNo->setValue(12);
+        registration.ui.bbtnSet->click();
+        ASSERT_FALSE(registration.isHeaderState());
+        registration.close();
+    }
+    {
+        EditFormSettings editable;
+        editable.editableName = true;
+        TFrmSample registration(editable);
+        showAndActivate(registration);
+        ASSERT_EQ(registration.ui.nedtKanriNo->value(), 12);
+        EXPECT_EQ(registration.ui.edtKanriNm->text(), QStringLiteral("O'Brien 様"));
+        registration.ui.nedtKanriNo->setValue(78);
+        registration.nedtKanriNoExit();
+        EXPECT_TRUE(registration.ui.edtKanriNm->text().isEmpty());
+    }
+
     // A reception deleted since is not proposed.
-    exec(QStringLiteral("DELETE FROM D_HED WHERE KANRINO = 3"));
+    exec(QStringLiteral("DELETE FROM D_HED WHERE KANRINO = 12"));
     TFrmSample fourth;
     showAndActivate(fourth);
     EXPECT_EQ(fourth.ui.nedtKanriNo->value(), 0);

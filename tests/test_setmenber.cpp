@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 
 // The form's controls, found by their design names.
@@ -604,4 +606,45 @@ TEST_F(SetMenberTest, HonorificsAndTheBytesLeftInTheHint)
     // Entering a box tells its room at once.
     ui.edtKata2->setFocus();
     EXPECT_EQ(f->stb()->panelText(3), QStringLiteral("肩書き２　残り 30 バイト"));
+}
+
+TEST_F(SetMenberTest, CloseAsksOnlyWhenSomethingWouldBeLost)
+{
+    storeThree();
+    const QString unsaved = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
+    const struct
+    {
+        const char *what;
+        std::function<void(TFrmSetMenber &)> act;
+        bool asks;
+    } cases[] = {
+        {"nothing", [](TFrmSetMenber &) {}, false},
+        {"a row looked at", [](TFrmSetMenber &f) { clickRow(f, 1); }, false},
+        {"the honorific box only", [](TFrmSetMenber &f) { type(Ui(f).cmbKeisho, QStringLiteral("様")); }, false},
+        {"a row's name changed in the field",
+         [](TFrmSetMenber &f) {
+             clickRow(f, 1);
+             type(Ui(f).edtName, QStringLiteral("井上 花子"));
+         },
+         true},
+        {"a name typed, not added", [](TFrmSetMenber &f) { type(Ui(f).edtName, QStringLiteral("江藤")); }, true},
+        {"a name added",
+         [](TFrmSetMenber &f) {
+             type(Ui(f).edtName, QStringLiteral("江藤"));
+             Ui(f).bbtnIns->click();
+         },
+         true},
+        {"a row moved",
+         [](TFrmSetMenber &f) {
+             clickRow(f, 1);
+             Ui(f).bbtnUp->click();
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        auto f = openForm(1);
+        c.act(*f);
+        scripted().clear();
+        EXPECT_EQ(f->closeQuestion(), c.asks ? unsaved : QString()) << c.what;
+    }
 }
