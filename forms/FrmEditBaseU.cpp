@@ -3,21 +3,26 @@
 #include "base/TextRules.h"
 #include "forms/FormParts.h"
 #include "forms/FrmSrcKanriU.h"
+#include "forms/LastReception.h"
 #include "print/Prompter.h"
 #include "store/Records.h"
 #include "widgets/TNumberEdit.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 const QColor TFrmEditBase::Silver(192, 192, 192);
@@ -33,6 +38,49 @@ void keepTextReadable(QWidget *w)
         p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
     w->setPalette(p);
 }
+
+QString itemTexts(const QTreeWidgetItem *item)
+{
+    QStringList cells;
+    for (int c = 0; c < item->columnCount(); ++c)
+        cells << item->text(c);
+    return cells.join(QChar(0x1f));
+}
+
+// What one control holds, or a null string for a control that holds no data.
+QString valueOf(const QWidget *w)
+{
+    if (const auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (const auto *c = qobject_cast<const QComboBox *>(w))
+        return QString::number(c->currentIndex()) + QLatin1Char(':') + c->currentText();
+    if (const auto *s = qobject_cast<const QAbstractSpinBox *>(w))
+        return s->text();
+    if (const auto *s = qobject_cast<const QAbstractSlider *>(w))
+        return QString::number(s->value());
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->isCheckable() ? QString::number(b->isChecked()) : QString();
+    if (const auto *p = qobject_cast<const QPlainTextEdit *>(w))
+        return p->toPlainText();
+    if (const auto *t = qobject_cast<const QTextEdit *>(w))
+        return t->toPlainText();
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        return l->property("Tag").toInt() == 1 ? l->text() : QString();
+    if (const auto *t = qobject_cast<const QTreeWidget *>(w)) {
+        QStringList rows;
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            rows << itemTexts(t->topLevelItem(i));
+        return rows.join(QChar(0x1e));
+    }
+    if (const auto *l = qobject_cast<const QListWidget *>(w)) {
+        QStringList rows;
+        for (int i = 0; i < l->count(); ++i)
+            rows << l->item(i)->text();
+        return rows.join(QChar(0x1e));
+    }
+    return QString();
+}
+
 } // namespace
 
 TFrmEditBase::TFrmEditBase(const EditFormSettings &settings, QWidget *parent) : TFrmOBase(parent), m_settings(settings)
@@ -209,10 +257,7 @@ void TFrmEditBase::SetHeaderState(bool header)
     m_headerState = header;
     resetInputs(header);
     if (header) {
-        if (!m_settings.editableName) {
-            nedtKanriNo->setValue(0);
-            lblKanriNm->clear();
-        }
+        proposeNumber();
         setInputColor(nedtKanriNo, White);
     } else {
         setInputColor(nedtKanriNo, Silver);
@@ -227,8 +272,25 @@ void TFrmEditBase::SetHeaderState(bool header)
             showState(true);
             throw;
         }
+        lastreception::remember(kanriNo());
+        markSaved();
     }
     showState(header);
+}
+
+void TFrmEditBase::proposeNumber()
+{
+    // The registration form keeps its number; it proposes one only when empty.
+    if (m_settings.editableName && kanriNo() != 0)
+        return;
+    nedtKanriNo->setValue(lastreception::proposed());
+    if (lblKanriNm)
+        lblKanriNm->clear();
+    if (kanriNo() != 0)
+        nedtKanriNoExit();
+    if (edtKanriNm)
+        m_proposedName = edtKanriNm->text();
+    nedtKanriNo->selectAll(); // typing replaces the proposal
 }
 
 void TFrmEditBase::showState(bool header)
@@ -250,7 +312,12 @@ void TFrmEditBase::nedtKanriNoExit()
             lblKanriNm->setText(name);
     } else if (lblKanriNm) {
         lblKanriNm->clear();
+    } else if (!m_proposedName.isEmpty() && edtKanriNm->text() == m_proposedName) {
+        // A new number typed over the proposal does not take its name along;
+        // a name the user typed stays.
+        edtKanriNm->clear();
     }
+    m_proposedName.clear();
 }
 
 QWidget *TFrmEditBase::focusAfterSearch() const { return edtKanriNm ? static_cast<QWidget *>(edtKanriNm) : bbtnSet; }
@@ -310,7 +377,27 @@ bool TFrmEditBase::inputStateForClose() const { return m_input->isEnabled(); }
 
 QString TFrmEditBase::closeQuestion() const
 {
-    if (!m_settings.inputCloseText.isEmpty() && inputStateForClose())
-        return m_settings.inputCloseText;
-    return QStringLiteral("終了しますか？");
+    const QString &text = m_settings.inputCloseText;
+    if (text.isEmpty())
+        return QStringLiteral("終了しますか？");
+    if (!inputStateForClose())
+        return QString();
+    if (text != EditFormSettings::UnsavedText)
+        return text;
+    return hasUnsavedChange() ? text : QString();
 }
+
+QStringList TFrmEditBase::inputState() const
+{
+    QStringList state;
+    for (const QWidget *w : m_input->findChildren<QWidget *>()) {
+        const QString v = valueOf(w);
+        if (!v.isNull())
+            state << w->objectName() + QLatin1Char('=') + v;
+    }
+    return state;
+}
+
+void TFrmEditBase::markSaved() { m_savedState = inputState(); }
+
+bool TFrmEditBase::hasUnsavedChange() const { return !m_headerState && inputState() != m_savedState; }

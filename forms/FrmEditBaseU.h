@@ -26,8 +26,13 @@ struct EditFormSettings
     QString closeButtonName = QStringLiteral("bbtnEnd");
     QString setHint; // empty: the set button has no hint
     QString inputAreaName = QStringLiteral("pnlInput");
-    // Close question in the input state; empty = always "終了しますか？".
-    QString inputCloseText = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
+    // Close question in the input state. The default one (UnsavedText) is
+    // asked only when the inputs hold a change not saved; another text is the
+    // form's own reminder, asked whenever the form is in the input state;
+    // empty = always "終了しますか？", in both states. Otherwise the header
+    // state holds nothing to lose and closes without a question.
+    static inline const QString UnsavedText = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
+    QString inputCloseText = UnsavedText;
     bool resetByTag = true; // walk the Tag 1 controls on a state change
 };
 
@@ -57,7 +62,10 @@ public:
     int kanriNo() const;
     QString kanriName() const;
 
+    // See EditFormSettings::inputCloseText; empty = no question.
     QString closeQuestion() const override;
+    // True when the inputs differ from what was loaded or last saved.
+    virtual bool hasUnsavedChange() const;
 
     // Colours an input's editing background.
     static void setInputColor(QWidget *w, const QColor &c);
@@ -103,6 +111,14 @@ protected:
     // Warning box, then the focus goes to the number box.
     void refuse(const QString &text);
 
+    // What the inputs hold, compared with the state after loading to tell a
+    // change not saved. The default reads every data control of the input
+    // area; forms whose working state is not all in controls override it.
+    virtual QStringList inputState() const;
+    // The inputs as they are now count as saved (a form that stays in the
+    // input state after writing).
+    void markSaved();
+
 private:
     void buildHeader();
     QWidget *buildName();
@@ -110,6 +126,8 @@ private:
     void layOut();
     // Buttons, header panel and input area for a state.
     void showState(bool header);
+    // The number proposed in the header state, with its name.
+    void proposeNumber();
 
     EditFormSettings m_settings;
     QFrame *pnlKanri = nullptr;
@@ -120,4 +138,6 @@ private:
     class QHBoxLayout *m_bottom = nullptr;
     bool m_headerState = true;
     bool m_shownOnce = false;
+    QStringList m_savedState; // inputState() after loading or saving
+    QString m_proposedName;   // registration: the name shown with a proposal
 };

@@ -7,13 +7,13 @@
 #include "store/DataFolder.h"
 #include "store/DbError.h"
 #include "store/DbFailure.h"
+#include "widgets/TDateEdit.h"
 #include "widgets/TFontNameComboBox.h"
 #include "widgets/TNumberEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -117,10 +117,8 @@ void TFrmMntRoom::buildTitleRows(QGridLayout *grid, int &row)
 
     grid->addWidget(new QLabel(QStringLiteral("日　付"), pnlSeki), row, 0);
     auto *date = new QHBoxLayout;
-    dtpHDate = new QDateEdit(pnlSeki);
+    dtpHDate = new TDateEdit(pnlSeki);
     dtpHDate->setObjectName(QStringLiteral("dtpHDate"));
-    dtpHDate->setCalendarPopup(true);
-    dtpHDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     dtpHDate->setProperty("Tag", 1);
     setHint(dtpHDate, QStringLiteral("披露宴日付"));
     chkDateOut = new QCheckBox(QStringLiteral("日付を印字しない場合チェック"), pnlSeki);

@@ -59,6 +59,8 @@ public:
     // Whether the reception set last is a new one, and its table counts per
     // tier as loaded (list indexes, -1 for none).
     bool isNewReception() const { return IsNewReception; }
+    // A new reception is not stored until " 更 新 ": leaving it loses it.
+    bool hasUnsavedChange() const override { return IsNewReception || TFrmEditBase::hasUnsavedChange(); }
     const std::array<int, 5> &loadedTableCounts() const { return LoadedTableCounts; }
 
 protected:

@@ -77,6 +77,14 @@ Cells newCells(const QString &name, const QString &keisho, const QString &kata1,
     return c;
 }
 
+QString deleteQuestion(qsizetype count, const QString &name)
+{
+    // One attendee: always 様 in the question, whatever his honorific.
+    if (count == 1)
+        return name + QStringLiteral(" 様を削除します。\r\nよろしいですか？");
+    return QStringLiteral("選択した %1 名を削除しますか？").arg(count);
+}
+
 int cellNumber(const QString &cell)
 {
     bool ok = false;
@@ -191,7 +199,8 @@ void TFrmSetMenber::createFields(QWidget *area)
     cmbKeisho->setObjectName(QStringLiteral("cmbKeisho"));
     cmbKeisho->setEditable(true);
     cmbKeisho->setInsertPolicy(QComboBox::NoInsert);
-    cmbKeisho->addItems({QStringLiteral("様"), QStringLiteral("くん"), QStringLiteral("ちゃん")});
+    cmbKeisho->addItems(
+        {QStringLiteral("様"), QStringLiteral("くん"), QStringLiteral("ちゃん"), QStringLiteral("先生")});
     cmbKeisho->setCurrentIndex(-1);
     cmbKeisho->clearEditText();
     ByteLimit::apply(cmbKeisho, 6);
@@ -234,7 +243,8 @@ void TFrmSetMenber::createList(QWidget *area)
     lstvMenber->setItemsExpandable(false);
     lstvMenber->setUniformRowHeights(true);
     lstvMenber->setSortingEnabled(false);
-    lstvMenber->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows (Shift, Ctrl) can be deleted together.
+    lstvMenber->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstvMenber->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstvMenber->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstvMenber->header()->setStretchLastSection(false);
@@ -244,6 +254,8 @@ void TFrmSetMenber::createList(QWidget *area)
     setHint(lstvMenber, QStringLiteral("出席者一覧|出席者の一覧です。"));
     Delete1 = new QAction(QStringLiteral("削除"), lstvMenber);
     Delete1->setObjectName(QStringLiteral("Delete1"));
+    Delete1->setShortcut(QKeySequence::Delete);
+    Delete1->setShortcutContext(Qt::WidgetShortcut);
     lstvMenber->addAction(Delete1);
     lstvMenber->setContextMenuPolicy(Qt::ActionsContextMenu);
     // The shares are of the room inside the frame and beside the vertical
@@ -383,6 +395,24 @@ QList<Cells> TFrmSetMenber::rows() const
     return out;
 }
 
+QStringList TFrmSetMenber::inputState() const
+{
+    QStringList state;
+    for (const Cells &c : rows())
+        state << QStringList(c.begin(), c.end()).join(QChar(0x1f));
+    // Fields showing the selected row, or empty ones (the honorific stays
+    // for the next attendee), hold nothing that could be lost.
+    const QStringList fields{edtName->text(), cmbKeisho->currentText(), edtKata1->text(), edtKata2->text()};
+    if (const QTreeWidgetItem *item = singleSelected()) {
+        const QStringList row{item->text(Name), item->text(Keisho), item->text(Kata1), item->text(Kata2)};
+        if (fields != row)
+            state << fields;
+    } else if (!fields[0].isEmpty() || !fields[2].isEmpty() || !fields[3].isEmpty()) {
+        state << fields;
+    }
+    return state;
+}
+
 void TFrmSetMenber::addRow(const Cells &c)
 {
     lstvMenber->addTopLevelItem(new QTreeWidgetItem(QStringList(c.begin(), c.end())));
@@ -427,11 +457,19 @@ void TFrmSetMenber::bbtnInsClick()
     edtKata1->setFocus();
 }
 
+QTreeWidgetItem *TFrmSetMenber::singleSelected() const
+{
+    const QList<QTreeWidgetItem *> selected = lstvMenber->selectedItems();
+    return selected.size() == 1 ? selected.first() : nullptr;
+}
+
 void TFrmSetMenber::bbtnUpdClick()
 {
-    QTreeWidgetItem *item = lstvMenber->selectedItems().value(0);
+    const qsizetype selected = lstvMenber->selectedItems().size();
+    QTreeWidgetItem *item = singleSelected();
     if (!item) {
-        prompter().warning(QStringLiteral("修正する方が選択されていません。"));
+        prompter().warning(selected > 1 ? QStringLiteral("修正する方を 1 名だけ選択してください。")
+                                        : QStringLiteral("修正する方が選択されていません。"));
         return;
     }
     if (!nameAccepted())
@@ -447,15 +485,17 @@ void TFrmSetMenber::bbtnUpdClick()
 
 void TFrmSetMenber::bbtnDelClick()
 {
-    QTreeWidgetItem *item = lstvMenber->selectedItems().value(0);
-    if (!item) {
+    const QList<QTreeWidgetItem *> selected = lstvMenber->selectedItems();
+    if (selected.isEmpty()) {
         prompter().warning(QStringLiteral("削除する方が選択されていません。"));
         return;
     }
-    // Always 様 in the question, whatever the attendee's honorific.
-    if (!prompter().question(item->text(Name) + QStringLiteral(" 様を削除します。\r\nよろしいですか？")))
+    if (!prompter().question(deleteQuestion(selected.size(), selected.first()->text(Name))))
         return;
-    delete item;
+    {
+        const QSignalBlocker block(lstvMenber);
+        qDeleteAll(selected);
+    }
     deselect();
     clearFields(true);
     showCount();
@@ -464,7 +504,7 @@ void TFrmSetMenber::bbtnDelClick()
 
 void TFrmSetMenber::moveSelected(int delta)
 {
-    QTreeWidgetItem *item = lstvMenber->selectedItems().value(0);
+    QTreeWidgetItem *item = singleSelected();
     const int from = item ? lstvMenber->indexOfTopLevelItem(item) : -1;
     const int to = moveTarget(lstvMenber->topLevelItemCount(), from, delta);
     lstvMenber->setFocus();
@@ -487,7 +527,11 @@ void TFrmSetMenber::bbtnDownClick() { moveSelected(+1); }
 
 void TFrmSetMenber::lstvMenberSelectItem()
 {
-    const QTreeWidgetItem *item = lstvMenber->selectedItems().value(0);
+    if (lstvMenber->selectedItems().size() > 1) {
+        clearFields(true); // the fields show one attendee, never several
+        return;
+    }
+    const QTreeWidgetItem *item = singleSelected();
     if (!item)
         return; // a cleared selection leaves the fields as they are
     edtName->setText(item->text(Name));

@@ -14,6 +14,7 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QAction;
 
 namespace menber {
@@ -31,6 +32,8 @@ Cells newCells(const QString &name, const QString &keisho, const QString &kata1,
 // they are (a non-number reads 0, only "右側" is the right side), texts
 // trimmed, blank titles and honorifics stored as one blank.
 rec::Attendee recordFromCells(const Cells &c, int position);
+// The question before deleting `count` selected rows (the first one named).
+QString deleteQuestion(qsizetype count, const QString &name);
 // The integer of a cell, or 0 when it is not a decimal number.
 int cellNumber(const QString &cell);
 // Index a row moves to (up = -1, down = +1), or -1 when it cannot move.
@@ -68,6 +71,8 @@ protected:
     void resetInputs(bool header) override;
     void bbtnExecuteClick() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The list, and what the fields hold that is not in it yet.
+    QStringList inputState() const override;
 
 private:
     // Build steps of the constructor.
@@ -82,6 +87,8 @@ private:
     void addRow(const menber::Cells &c);
     void clearFields(bool keisho);
     void deselect();
+    // The one row selected; null when none or several are.
+    QTreeWidgetItem *singleSelected() const;
     void showCount();
     void moveSelected(int delta);
     // The empty-name question; false = the user said No.

@@ -440,10 +440,25 @@ void TFrmSetTblMan::resetInputs(bool header)
         m_names = {};
         m_board = {};
         m_layout = {};
+        // The combos keep their numbers, not the names and counts left behind.
+        for (int i = 0; i < cmbCol->count(); ++i)
+            cmbCol->setItemText(i, seat::tableItems(i + 1).value(i));
     }
 }
 
 bool TFrmSetTblMan::inputStateForClose() const { return pnlInput->isEnabled(); }
+
+// The seats and the table names; which slot is on show is no change.
+QStringList TFrmSetTblMan::inputState() const
+{
+    QStringList state;
+    for (const rec::Seat &s : seat::seatsToStore(m_board.seats))
+        state << QStringLiteral("%1:%2,%3,%4,%5").arg(s.kjnNo).arg(s.tblRow).arg(s.tblCol).arg(s.tblRl).arg(s.sortNo);
+    for (const auto &tier : m_names)
+        for (const QString &name : tier)
+            state << name;
+    return state;
+}
 
 QWidget *TFrmSetTblMan::focusAfterSet() const { return edtTblNm; }
 
@@ -472,7 +487,7 @@ void TFrmSetTblMan::loadInput(int n)
     cmbRow->addItems(seat::tierItems(m_layout.tiers));
     cmbRow->setCurrentIndex(cmbRow->count() > 0 ? 0 : -1);
     cmbCol->clear();
-    cmbCol->addItems(seat::tableItems(m_layout.tablesOfTier(1)));
+    cmbCol->addItems(seat::tableItems(m_layout, m_names, m_board, 1));
     cmbCol->setCurrentIndex(cmbCol->count() > 0 ? 0 : -1);
     m_filling = false;
 
@@ -525,7 +540,7 @@ void TFrmSetTblMan::cmbRowChange(QComboBox *sender)
         const int remembered = cmbCol->currentIndex();
         m_filling = true;
         cmbCol->clear();
-        cmbCol->addItems(seat::tableItems(m_layout.tablesOfTier(cmbRow->currentIndex() + 1)));
+        cmbCol->addItems(seat::tableItems(m_layout, m_names, m_board, cmbRow->currentIndex() + 1));
         cmbCol->setCurrentIndex(seat::tableIndexAfterTierChange(remembered, cmbCol->count()));
         m_filling = false;
     }
@@ -539,6 +554,14 @@ void TFrmSetTblMan::edtTblNmExit()
     if (!m_board.hasSlot() || m_board.row > rec::MaxTiers || m_board.col > rec::MaxTables)
         return;
     m_names[size_t(m_board.row - 1)][size_t(m_board.col - 1)] = edtTblNm->text();
+    refreshTableItems();
+}
+
+void TFrmSetTblMan::refreshTableItems()
+{
+    const QStringList items = seat::tableItems(m_layout, m_names, m_board, cmbRow->currentIndex() + 1);
+    for (int i = 0; i < items.size() && i < cmbCol->count(); ++i)
+        cmbCol->setItemText(i, items[i]);
 }
 
 bool TFrmSetTblMan::lstvMenberDragOver(QTreeWidget *target, QObject *source) const
@@ -576,6 +599,7 @@ void TFrmSetTblMan::lstvMenberDragDrop(QTreeWidget *target, QObject *source)
             moved[i] = from->takeTopLevelItem(rows[i]);
     }
     target->addTopLevelItems(moved);
+    refreshTableItems();
 }
 
 void TFrmSetTblMan::selectCurrentIfNone(QTreeWidget *list)

@@ -81,6 +81,7 @@ protected:
     void loadInput(int kanriNo) override;
     void resetInputs(bool header) override;
     bool inputStateForClose() const override;
+    QStringList inputState() const override;
     QWidget *focusAfterSet() const override;
     void bbtnExecuteClick() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +106,8 @@ private:
     void fillList(TSeatList *list, const QList<int> &kjnNos);
     QTreeWidgetItem *makeItem(const rec::Attendee &a) const;
     QString slotName() const;
+    // The table combo's texts again, after a name or a seating changed.
+    void refreshTableItems();
     void moveInSide(QObject *sender, int delta);
     static QList<int> selectedPositions(const QTreeWidget *list);
     static void selectCurrentIfNone(QTreeWidget *list);

@@ -1,5 +1,6 @@
 #include "forms/FrmSetTblPosU.h"
 
+#include "base/TextRules.h"
 #include "forms/TablePictures.h"
 #include "print/Prompter.h"
 #include "store/DbError.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr QSize CellSize(32, 64);
 constexpr QSize OverviewCellSize(16, 32);
 constexpr int OverviewMargin = 4;
+// The head table's bar above the overview's tiers.
+constexpr int HeadHeight = 22;
 
 const QString CellMime = QStringLiteral("application/x-kivora-table-cell");
 
@@ -92,12 +95,38 @@ void TTblCell::setState(int state)
     update();
 }
 
+void TTblCell::setCaption(const QString &caption)
+{
+    if (m_caption == caption)
+        return;
+    m_caption = caption;
+    update();
+}
+
 void TTblCell::paintEvent(QPaintEvent *)
 {
     // Drawn at the cell's size on the screen's own pixels, so the picture
     // stays sharp on a high-density screen.
     QPainter p(this);
     tblpic::draw(p, QRectF(rect()), tblpic::forCellState(m_state));
+    if (m_caption.isEmpty() || m_state == tblpos::Empty)
+        return;
+    // The caption is laid out over the whole table; the right half draws the
+    // same text moved left by its width, so the two halves join up.
+    const int w = width();
+    const QRect table(m_state == tblpos::RightHalf ? -w : 0, 0, 2 * w, height());
+    QFont f = font();
+    f.setPixelSize(std::max(10, height() / 5)); // 10 px: the smallest a kanji stays legible
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const QString text = fm.elidedText(m_caption, Qt::ElideRight, table.width() - 4);
+    const QRect box(table.left() + 1, table.top() + height() / 8, table.width() - 2, fm.height());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 215));
+    p.drawRoundedRect(box, 3, 3);
+    p.setPen(Qt::black);
+    p.drawText(box, Qt::AlignCenter, text);
 }
 
 void TTblCell::mousePressEvent(QMouseEvent *e)
@@ -286,7 +315,23 @@ void TFrmSetTblPos::createOverviewFrame()
     pnlImg->setObjectName(QStringLiteral("pnlImg"));
     // Room for five tiers, so the window keeps its size whatever is loaded.
     pnlImg->setFixedSize(OverviewCellSize.width() * CellCount + 2 * OverviewMargin,
-                         OverviewCellSize.height() * rec::MaxTiers + 2 * OverviewMargin);
+                         HeadHeight + OverviewCellSize.height() * rec::MaxTiers + 2 * OverviewMargin);
+    createHeadTable();
+}
+
+// The head table where the couple sit, so the overview reads as the room.
+void TFrmSetTblPos::createHeadTable()
+{
+    auto *head = new QLabel(QStringLiteral("雛壇（高砂）"), pnlImg);
+    head->setObjectName(QStringLiteral("lblHinadan"));
+    head->setAlignment(Qt::AlignCenter);
+    head->setFrameShape(QFrame::Box);
+    head->setAutoFillBackground(true);
+    QPalette p = head->palette();
+    p.setColor(QPalette::Window, QColor(255, 250, 235));
+    head->setPalette(p);
+    const int width = OverviewCellSize.width() * 8;
+    head->setGeometry((pnlImg->width() - width) / 2, OverviewMargin, width, HeadHeight - 4);
 }
 
 // The tier choice, the row and its key help, then the overview below.
@@ -379,6 +424,7 @@ void TFrmSetTblPos::resetInputs(bool header)
     m_chosen = 0;
     for (TTblCell *c : m_img) {
         c->setState(tblpos::Empty);
+        c->setCaption(QString());
         c->setEnabled(false);
     }
     destroyOverview();
@@ -386,6 +432,7 @@ void TFrmSetTblPos::resetInputs(bool header)
     m_tierCount = 0;
     m_tables = {};
     m_pos = {};
+    m_names = {};
     pnlTier->updateMark();
 }
 
@@ -428,6 +475,12 @@ void TFrmSetTblPos::loadInput(int n)
     }
     createOverview();
 
+    m_names = {};
+    for (const rec::TableName &t : rec::loadTableNames(n)) {
+        if (t.tblRow >= 1 && t.tblRow <= rec::MaxTiers && t.tblCol >= 1 && t.tblCol <= rec::MaxTables)
+            m_names[size_t(t.tblRow - 1)][size_t(t.tblCol - 1)] = t.tblNm;
+    }
+
     std::map<std::pair<int, int>, int> stored;
     for (const rec::TablePosition &p : rec::loadTablePositions(n))
         stored.emplace(std::make_pair(p.tblRow, p.tblCol), p.tblPos);
@@ -443,6 +496,11 @@ void TFrmSetTblPos::loadInput(int n)
             m_pos[size_t(t - 1)][size_t(j)] = tier[j];
     }
 
+    m_storedWhole = true;
+    for (const rec::TablePosition &p : allPositions()) {
+        const auto it = stored.find({p.tblRow, p.tblCol});
+        m_storedWhole = m_storedWhole && it != stored.end() && it->second == p.tblPos;
+    }
     showTier(1);
     drawOverview();
 }
@@ -473,9 +531,27 @@ void TFrmSetTblPos::showTier(int tier)
 
 void TFrmSetTblPos::showCells()
 {
-    for (int n = 1; n <= CellCount; ++n)
+    for (int n = 1; n <= CellCount; ++n) {
         m_img[size_t(n - 1)]->setState(tblpos::state(m_cells, n));
+        m_img[size_t(n - 1)]->setCaption(QString());
+    }
+    // Tables are numbered from the left: the k-th table shows the name of slot k.
+    const QList<int> positions = tblpos::positionsOf(m_cells);
+    for (int k = 0; k < positions.size(); ++k) {
+        for (TTblCell *c : {img(positions[k]), img(positions[k] + 1)}) {
+            if (c)
+                c->setCaption(tableCaption(shownTier(), k + 1));
+        }
+    }
     pnlTier->updateMark();
+}
+
+QString TFrmSetTblPos::tableCaption(int tier, int table) const
+{
+    if (tier < 1 || tier > rec::MaxTiers || table < 1 || table > rec::MaxTables)
+        return QString();
+    const QString name = text::trim(m_names[size_t(tier - 1)][size_t(table - 1)]);
+    return name.isEmpty() ? QStringLiteral("%1段%2列").arg(tier).arg(table) : name;
 }
 
 void TFrmSetTblPos::createOverview()
@@ -486,7 +562,7 @@ void TFrmSetTblPos::createOverview()
             auto *c = new TTblCell(this, false, pnlImg);
             c->setObjectName(QStringLiteral("imgAll%1_%2").arg(t).arg(n));
             c->move(OverviewMargin + (n - 1) * OverviewCellSize.width(),
-                    OverviewMargin + (t - 1) * OverviewCellSize.height());
+                    OverviewMargin + HeadHeight + (t - 1) * OverviewCellSize.height());
             c->show();
             m_overview << c;
         }
@@ -501,9 +577,12 @@ void TFrmSetTblPos::destroyOverview()
 
 void TFrmSetTblPos::clearOverviewTier(int tier)
 {
-    for (int n = 1; n <= CellCount; ++n)
-        if (overviewState(tier, n) >= 0)
+    for (int n = 1; n <= CellCount; ++n) {
+        if (overviewState(tier, n) >= 0) {
             m_overview[(tier - 1) * CellCount + n - 1]->setState(tblpos::Empty);
+            m_overview[(tier - 1) * CellCount + n - 1]->setCaption(QString());
+        }
+    }
 }
 
 void TFrmSetTblPos::drawOverview()
@@ -514,8 +593,12 @@ void TFrmSetTblPos::drawOverview()
             const int p = position(t, k);
             if (p < 1 || p >= CellCount)
                 continue;
-            m_overview[(t - 1) * CellCount + p - 1]->setState(tblpos::LeftHalf);
-            m_overview[(t - 1) * CellCount + p]->setState(tblpos::RightHalf);
+            TTblCell *left = m_overview[(t - 1) * CellCount + p - 1];
+            TTblCell *right = m_overview[(t - 1) * CellCount + p];
+            left->setState(tblpos::LeftHalf);
+            right->setState(tblpos::RightHalf);
+            left->setCaption(tableCaption(t, k));
+            right->setCaption(tableCaption(t, k));
         }
     }
 }
@@ -596,6 +679,16 @@ QList<rec::TablePosition> TFrmSetTblPos::allPositions() const
             out << rec::TablePosition{t, j, position(t, j)};
     return out;
 }
+
+QStringList TFrmSetTblPos::inputState() const
+{
+    QStringList state;
+    for (const rec::TablePosition &p : allPositions())
+        state << QStringLiteral("%1,%2:%3").arg(p.tblRow).arg(p.tblCol).arg(p.tblPos);
+    return state;
+}
+
+bool TFrmSetTblPos::hasUnsavedChange() const { return TFrmEditBase::hasUnsavedChange() || !m_storedWhole; }
 
 void TFrmSetTblPos::bbtnExecuteClick()
 {

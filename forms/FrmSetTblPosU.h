@@ -29,6 +29,9 @@ public:
 
     int state() const { return m_state; }
     void setState(int state);
+    // The table's caption, drawn across both halves (each cell paints its own).
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
 
     QSize sizeHint() const override;
 
@@ -45,6 +48,7 @@ private:
     TFrmSetTblPos *m_form = nullptr;
     bool m_draggable = false;
     int m_state = 0;
+    QString m_caption;
     QPoint m_pressPos;
     bool m_pressed = false;
 };
@@ -96,6 +100,8 @@ public:
     int overviewState(int tier, int n) const;
     int overviewCellCount() const { return int(m_overview.size()); }
 
+    // What a table shows on it: its name, or its tier and column unnamed.
+    QString tableCaption(int tier, int table) const;
     // Keyboard choice: the left cell of the chosen table, 0 when none.
     int chosenTable() const { return m_chosen; }
     // Where the chosen table's two cells are in the row; empty when none.
@@ -113,6 +119,12 @@ protected:
     void resetInputs(bool header) override;
     QWidget *focusAfterSet() const override;
     void bbtnExecuteClick() override;
+    QStringList inputState() const override;
+
+public:
+    // Also true when the positions on show were never stored whole (a new
+    // layout shows its default places): the chart cannot print without them.
+    bool hasUnsavedChange() const override;
 
 private:
     // Build steps of the constructor.
@@ -130,6 +142,7 @@ private:
     void destroyOverview();
     void clearOverviewTier(int tier);
     void drawOverview();
+    void createHeadTable();
     QList<rec::TablePosition> allPositions() const;
 
     QWidget *pnlSeki = nullptr;
@@ -144,5 +157,7 @@ private:
     int m_tierCount = 0;
     std::array<int, rec::MaxTiers> m_tables{};
     std::array<std::array<int, rec::MaxTables>, rec::MaxTiers> m_pos{};
+    std::array<std::array<QString, rec::MaxTables>, rec::MaxTiers> m_names{};
     int m_chosen = 0;
+    bool m_storedWhole = false; // the positions on show are the stored ones
 };

@@ -208,6 +208,27 @@ QStringList tierItems(int tiers) { return numbered(tiers, QStringLiteral(" 段")
 
 QStringList tableItems(int tables) { return numbered(tables, QStringLiteral(" 列")); }
 
+int seatedAt(const Board &b, int row, int col)
+{
+    return int(std::count_if(b.seats.cbegin(), b.seats.cend(),
+                             [&](const rec::Attendee &a) { return a.tblRow == row && a.tblCol == col; }));
+}
+
+QStringList tableItems(const Layout &layout, const NameGrid &names, const Board &b, int tier)
+{
+    QStringList items = tableItems(layout.tablesOfTier(tier));
+    for (int col = 1; col <= items.size(); ++col) {
+        QString &item = items[col - 1];
+        if (tier >= 1 && tier <= rec::MaxTiers && col <= rec::MaxTables) {
+            const QString name = text::trim(names[size_t(tier - 1)][size_t(col - 1)]);
+            if (!name.isEmpty())
+                item += QStringLiteral("　") + name;
+        }
+        item += QStringLiteral("（%1名）").arg(seatedAt(b, tier, col));
+    }
+    return items;
+}
+
 std::array<int, 4> columnWidths(int w)
 {
     w = std::max(w, 0);

@@ -93,6 +93,11 @@ QList<rec::Seat> seatsToStore(const QList<rec::Attendee> &seats);
 // Items of the tier and table combos: "1 段" .. / "1 列" ..
 QStringList tierItems(int tiers);
 QStringList tableItems(int tables);
+// How many attendees sit at table slot (row, col).
+int seatedAt(const Board &b, int row, int col);
+// The table combo's items for a tier, so tables can be told apart: number,
+// name (when it has one) and the attendees seated there ("2 列　松（6名）").
+QStringList tableItems(const Layout &layout, const NameGrid &names, const Board &b, int tier);
 
 // Column widths of a list of usable width w: name half, each title a
 // quarter, the attendee number hidden.

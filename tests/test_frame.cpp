@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 // The frame's own controls, found by their design names; the name is a box
 // or a label depending on the settings, the other one is null.
@@ -168,8 +170,9 @@ TEST_F(Frame, HeaderAndInputStates)
         scripted().texts(QStringLiteral("question")),
         (QStringList{QStringLiteral("管理番号入力に戻りますか？"), QStringLiteral("管理番号入力に戻りますか？")}));
     EXPECT_TRUE(f.isHeaderState());
-    EXPECT_EQ(f.ui.nedtKanriNo->value(), 0);
-    EXPECT_TRUE(f.ui.lblKanriNm->text().isEmpty());
+    // The reception just left is proposed again.
+    EXPECT_EQ(f.ui.nedtKanriNo->value(), 12);
+    EXPECT_EQ(f.ui.lblKanriNm->text(), QStringLiteral("O'Brien 様"));
     EXPECT_TRUE(f.edtTitle->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), f.ui.nedtKanriNo);
 }
@@ -202,40 +205,150 @@ TEST_F(Frame, NumberLookupOnLeavingTheBox)
     EXPECT_EQ(registration.ui.edtKanriNm->text(), QStringLiteral("O'Brien 様"));
 }
 
-TEST_F(Frame, CloseQuestionTextsPerState)
+TEST_F(Frame, CloseQuestionOnlyWhenSomethingWouldBeLost)
 {
     EditFormSettings list;
     list.inputCloseText = QStringLiteral("印刷されていません。\r\n終了しますか？");
     EditFormSettings print;
     print.inputCloseText.clear();
+    const QString unsaved = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
     struct Case
     {
         EditFormSettings settings;
-        QString header, input;
+        QString header, changed, unchanged; // the question asked; empty: closes at once
     } cases[] = {
-        {EditFormSettings{}, QStringLiteral("終了しますか？"),
-         QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？")},
-        {list, QStringLiteral("終了しますか？"), QStringLiteral("印刷されていません。\r\n終了しますか？")},
-        {print, QStringLiteral("終了しますか？"), QStringLiteral("終了しますか？")},
+        {EditFormSettings{}, QString(), unsaved, QString()},
+        // A form's own reminder is asked whether or not anything changed.
+        {list, QString(), QStringLiteral("印刷されていません。\r\n終了しますか？"),
+         QStringLiteral("印刷されていません。\r\n終了しますか？")},
+        // A form that always asks the plain question keeps asking it.
+        {print, QStringLiteral("終了しますか？"), QStringLiteral("終了しますか？"), QStringLiteral("終了しますか？")},
+    };
+    // What is done in the input state before 閉じる, and whether it is a change.
+    const struct
+    {
+        const char *what;
+        std::function<void(TFrmSample &)> act;
+        bool change;
+    } edits[] = {
+        {"nothing", [](TFrmSample &) {}, false},
+        {"typed back",
+         [](TFrmSample &f) {
+             f.edtTitle->setText(QStringLiteral("x"));
+             f.edtTitle->setText(QStringLiteral("御結婚披露宴"));
+         },
+         false},
+        {"title", [](TFrmSample &f) { f.edtTitle->setText(QStringLiteral("unsaved")); }, true},
+        {"memo", [](TFrmSample &f) { f.memo->setPlainText(QStringLiteral("note")); }, true},
     };
     for (const Case &c : cases) {
-        TFrmSample f(c.settings);
-        showAndActivate(f);
-        scripted().asked.clear();
-        scripted().answers = {false};
-        QTest::keyClick(f.ui.nedtKanriNo, Qt::Key_Escape); // Esc asks; No keeps the form
-        EXPECT_TRUE(f.isVisible());
-        f.ui.nedtKanriNo->setValue(12);
-        f.ui.bbtnSet->click();
-        f.edtTitle->setText(QStringLiteral("unsaved"));
-        scripted().answers = {false, true};
-        f.ui.bbtnClose->click();
-        EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(f.edtTitle->text(), QStringLiteral("unsaved"));
-        f.close();
-        EXPECT_FALSE(f.isVisible());
-        EXPECT_EQ(scripted().texts(QStringLiteral("question")), (QStringList{c.header, c.input, c.input}));
+        {
+            // The header state holds nothing: Esc closes at once.
+            TFrmSample f(c.settings);
+            showAndActivate(f);
+            scripted().asked.clear();
+            scripted().answers = {true};
+            QTest::keyClick(f.ui.nedtKanriNo, Qt::Key_Escape);
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_EQ(scripted().texts(QStringLiteral("question")),
+                      c.header.isEmpty() ? QStringList() : QStringList{c.header});
+            scripted().answers.clear();
+        }
+        for (const auto &e : edits) {
+            TFrmSample f(c.settings);
+            showAndActivate(f);
+            f.ui.nedtKanriNo->setValue(12);
+            f.ui.bbtnSet->click();
+            e.act(f);
+            const QString expected = e.change ? c.changed : c.unchanged;
+            const QString before = f.edtTitle->text();
+            scripted().asked.clear();
+            scripted().answers = {false, true};
+            f.ui.bbtnClose->click();
+            if (expected.isEmpty()) {
+                EXPECT_FALSE(f.isVisible()) << e.what;
+                EXPECT_TRUE(scripted().asked.isEmpty()) << e.what;
+                continue;
+            }
+            // No keeps the form as it was; Yes closes.
+            EXPECT_TRUE(f.isVisible()) << e.what;
+            EXPECT_EQ(f.edtTitle->text(), before) << e.what;
+            QTest::keyClick(f.edtTitle, Qt::Key_Escape);
+            EXPECT_FALSE(f.isVisible()) << e.what;
+            EXPECT_EQ(scripted().texts(QStringLiteral("question")), (QStringList{expected, expected})) << e.what;
+        }
     }
+}
+
+TEST_F(Frame, TheLastReceptionIsProposedToTheNextForm)
+{
+    {
+        TFrmSample first;
+        showAndActivate(first);
+        EXPECT_EQ(first.ui.nedtKanriNo->value(), 0); // nothing worked on yet
+        first.ui.nedtKanriNo->setValue(12);
+        first.ui.bbtnSet->click();
+        ASSERT_FALSE(first.isHeaderState());
+        first.close();
+    }
+    TFrmSample next;
+    showAndActivate(next);
+    EXPECT_EQ(next.ui.nedtKanriNo->value(), 12);
+    EXPECT_EQ(next.ui.lblKanriNm->text(), QStringLiteral("O'Brien 様"));
+    EXPECT_EQ(QApplication::focusWidget(), next.ui.nedtKanriNo);
+    EXPECT_EQ(next.ui.nedtKanriNo->selectedText(), QStringLiteral("12")); // typing replaces it
+    // Enter goes on: to " 設 定 ", which the next Enter presses.
+    QTest::keyClick(next.ui.nedtKanriNo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), next.ui.bbtnSet);
+    QTest::keyClick(next.ui.bbtnSet, Qt::Key_Return);
+    EXPECT_FALSE(next.isHeaderState());
+    EXPECT_EQ(next.loaded, 12);
+
+    // Another number typed over the proposal becomes the next proposal.
+    scripted().answers = {true};
+    next.bbtnCancelClick();
+    EXPECT_EQ(next.ui.nedtKanriNo->value(), 12);
+    QTest::keyClicks(next.ui.nedtKanriNo, QStringLiteral("3"));
+    EXPECT_EQ(next.ui.nedtKanriNo->value(), 3);
+    next.ui.bbtnSet->click();
+    EXPECT_EQ(next.loaded, 3);
+    next.close();
+    TFrmSample third;
+    showAndActivate(third);
+    EXPECT_EQ(third.ui.nedtKanriNo->value(), 3);
+    third.close();
+
+    // The registration form proposes it too; a new number typed over it
+    // does not take the proposed name along.
+    {
+        EditFormSettings editable;
+        editable.editableName = true;
+        TFrmSample registration(editable);
+        showAndActivate(registration);
+        EXPECT_EQ(registration.ui.nedtKanriNo->value(), 3);
+        registration.ui.nedtKanriNo->setValue(12);
+        registration.ui.bbtnSet->click();
+        ASSERT_FALSE(registration.isHeaderState());
+        registration.close();
+    }
+    {
+        EditFormSettings editable;
+        editable.editableName = true;
+        TFrmSample registration(editable);
+        showAndActivate(registration);
+        ASSERT_EQ(registration.ui.nedtKanriNo->value(), 12);
+        EXPECT_EQ(registration.ui.edtKanriNm->text(), QStringLiteral("O'Brien 様"));
+        registration.ui.nedtKanriNo->setValue(78);
+        registration.nedtKanriNoExit();
+        EXPECT_TRUE(registration.ui.edtKanriNm->text().isEmpty());
+    }
+
+    // A reception deleted since is not proposed.
+    exec(QStringLiteral("DELETE FROM D_HED WHERE KANRINO = 12"));
+    TFrmSample fourth;
+    showAndActivate(fourth);
+    EXPECT_EQ(fourth.ui.nedtKanriNo->value(), 0);
+    EXPECT_TRUE(fourth.ui.lblKanriNm->text().isEmpty());
 }
 
 TEST_F(Frame, SearchPicksANumber)

@@ -133,7 +133,7 @@ TEST_F(HinadanTest, FirstUpdateInsertsLaterOnesUpdateTheOneRow)
     EXPECT_EQ(scripted().all(),
               QStringList({"question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(ui->nedtKanriNo->value(), 0);
+    EXPECT_EQ(ui->nedtKanriNo->value(), 5); // the reception just saved is proposed
     EXPECT_EQ(shown(), QStringList(18, QString()));
 
     const QStringList first = {

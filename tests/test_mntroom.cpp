@@ -218,7 +218,7 @@ TEST_F(MntRoomTest, NewReceptionStartsFromDefaultsAndInsertsEveryColumn)
     EXPECT_TRUE(ui->bbtnSet->isVisible());
     EXPECT_FALSE(ui->bbtnDelete->isVisible());
     EXPECT_FALSE(ui->pnlUpdKbn->isVisible());
-    EXPECT_EQ(form->closeQuestion(), QStringLiteral("終了しますか？"));
+    EXPECT_TRUE(form->closeQuestion().isEmpty()); // nothing to lose: 閉じる closes
 
     setNumber(*form, 12, QStringLiteral("山田・佐藤家"));
     ASSERT_FALSE(form->isHeaderState());
@@ -240,7 +240,7 @@ TEST_F(MntRoomTest, NewReceptionStartsFromDefaultsAndInsertsEveryColumn)
     EXPECT_TRUE(ui->bbtnDelete->isVisible());
     EXPECT_FALSE(ui->bbtnSet->isVisible());
     EXPECT_EQ(form->focusWidget(), ui->edtSinro);
-    EXPECT_EQ(form->closeQuestion(), CloseInput);
+    EXPECT_EQ(form->closeQuestion(), CloseInput); // the new reception itself is not stored yet
 
     ui->dtpHDate->setDate(QDate(2027, 11, 3));
     pressUpdate(*form);
@@ -275,10 +275,10 @@ TEST_F(MntRoomTest, NewReceptionStartsFromDefaultsAndInsertsEveryColumn)
     EXPECT_EQ(rows(QStringLiteral("D_HINA"), 12), 0);
     EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("PlPrint12.plv")));
 
-    // Back in the header state with the number cleared.
+    // Back in the header state with the reception just saved proposed.
     EXPECT_TRUE(form->isHeaderState());
-    EXPECT_EQ(ui->nedtKanriNo->value(), 0);
-    EXPECT_TRUE(ui->edtKanriNm->text().isEmpty());
+    EXPECT_EQ(ui->nedtKanriNo->value(), 12);
+    EXPECT_EQ(ui->edtKanriNm->text(), QStringLiteral("山田・佐藤家"));
     EXPECT_FALSE(ui->pnlUpdKbn->isVisible());
     EXPECT_TRUE(ui->lblTable->text().isEmpty());
     EXPECT_EQ(ui->cmbRow->currentIndex(), -1);
@@ -779,7 +779,8 @@ TEST_F(MntRoomTest, NewUserRegistersChangesReopensAndDeletes)
     ASSERT_EQ(ui->pnlUpdKbn->text(), QStringLiteral("登録"));
     ui->edtSinro->insert(QStringLiteral("田中"));
     QTest::keyClicks(ui->edtSinpu, QStringLiteral("O'Neil"));
-    ui->dtpHDate->setDate(QDate(2028, 2, 29));
+    QTest::keyClicks(ui->dtpHDate, QStringLiteral("2028/02/29")); // typed as written
+    EXPECT_EQ(ui->dtpHDate->date(), QDate(2028, 2, 29));
     pressUpdate(*form);
 
     // Change the layout and the paper.

@@ -413,7 +413,7 @@ TEST_F(PrintFormTest, CheckBoxSurvivesReceptionsWhileTheHeadTableCaptionResets)
     EXPECT_EQ(control<QLineEdit>(form.get(), "edtTakasago")->text(), QString());
     EXPECT_EQ(control<QLabel>(form.get(), "lblSinroSei")->text(), QString());
     EXPECT_EQ(control<QLabel>(form.get(), "lblPHeight")->text(), QString());
-    EXPECT_EQ(control<TNumberEdit>(form.get(), "nedtKanriNo")->value(), 0);
+    EXPECT_EQ(control<TNumberEdit>(form.get(), "nedtKanriNo")->value(), 1); // the reception left is proposed
     EXPECT_EQ(TFrmEditBase::inputColor(control<QLineEdit>(form.get(), "edtSikijo1")), TFrmEditBase::Silver);
     EXPECT_TRUE(control<QPushButton>(form.get(), "bbtnSet")->isVisible());
     EXPECT_FALSE(control<QPushButton>(form.get(), "bbtnExecute")->isVisible());

@@ -223,14 +223,15 @@ TEST_F(PrnMenberTest, NoToThePrintQuestionShowsNothing)
 TEST_F(PrnMenberTest, CloseQuestionDependsOnTheState)
 {
     addAttendee(1, 0, 0, 0, 0, QStringLiteral("一人"));
-    scripted().answers = {false};
+    // The header state holds nothing to lose: 閉じる closes at once.
     QTest::mouseClick(control<QPushButton>(form.get(), "bbtnEnd"), Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    form->show();
     set(12);
     scripted().answers = {false};
     QTest::mouseClick(control<QPushButton>(form.get(), "bbtnEnd"), Qt::LeftButton);
-    EXPECT_EQ(
-        scripted().texts(QStringLiteral("question")),
-        (QStringList{QStringLiteral("終了しますか？"), QStringLiteral("印刷されていません。\r\n終了しますか？")}));
+    EXPECT_EQ(scripted().texts(QStringLiteral("question")),
+              (QStringList{QStringLiteral("印刷されていません。\r\n終了しますか？")}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("出席者一覧表"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("出席者一覧"));

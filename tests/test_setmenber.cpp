@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 
 // The form's controls, found by their design names.
@@ -289,7 +291,7 @@ TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
     EXPECT_TRUE(f->isHeaderState());
     EXPECT_TRUE(ui.bbtnSet->isVisible());
     EXPECT_FALSE(f->inputArea()->isEnabled());
-    EXPECT_EQ(ui.nedtKanriNo->value(), 0);
+    EXPECT_EQ(ui.nedtKanriNo->value(), 1); // the reception just saved is proposed
     EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 0);
     EXPECT_EQ(TFrmEditBase::inputColor(ui.edtName), TFrmEditBase::Silver);
 
@@ -523,4 +525,126 @@ TEST_F(SetMenberTest, KeyboardOnlyEntryAndEscape)
     EXPECT_EQ(scripted().all(), QStringList({"question: 現在更新中のデータは保存されません。\r\n終了しますか？"}));
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(listed(*f).size(), 1);
+}
+
+TEST_F(SetMenberTest, SelectedRowsAreDeletedInOneStepAndWrittenInOneTransaction)
+{
+    ReceptionBuilder guests(1);
+    for (int i = 1; i <= 45; ++i)
+        guests.guest(QStringLiteral("客%1").arg(i, 2, 10, QLatin1Char('0')));
+    guests.write(false);
+    auto f = openForm(1);
+    const Ui ui(*f);
+
+    // Rows 3 to 42 by keyboard: a click, then Shift+Down.
+    clickRow(*f, 2);
+    for (int i = 0; i < 39; ++i)
+        QTest::keyClick(ui.lstvMenber, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(ui.lstvMenber->selectedItems().size(), 40);
+    // The fields show one attendee, never several; a change needs one.
+    EXPECT_TRUE(ui.edtName->text().isEmpty());
+    scripted().answers = {false, true};
+    ui.bbtnUpd->click();
+    ui.bbtnDel->click(); // No: nothing goes
+    EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 45);
+    QTest::keyClick(ui.lstvMenber, Qt::Key_Delete); // the Delete key asks the same
+    EXPECT_EQ(scripted().all(),
+              QStringList({"warning: 修正する方を 1 名だけ選択してください。",
+                           "question: 選択した 40 名を削除しますか？", "question: 選択した 40 名を削除しますか？"}));
+    EXPECT_EQ(ui.lblNin->text(), QStringLiteral("5"));
+    QStringList left;
+    for (const QString &row : listed(*f))
+        left << row.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(left, QStringList({"客01", "客02", "客43", "客44", "客45"}));
+
+    // The write is all or nothing: a failure on the fourth row keeps all 45.
+    exec(QStringLiteral("CREATE TEMP TRIGGER fail_fourth BEFORE INSERT ON D_TABLE WHEN NEW.KJNNO = 4 "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    scripted().clear();
+    scripted().answers = {true, false};
+    ui.bbtnExecute->click();
+    EXPECT_EQ(stored(1).size(), 45);
+    EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 5);
+    exec(QStringLiteral("DROP TRIGGER fail_fourth"));
+    update(*f);
+    EXPECT_EQ(stored(1), QStringList({"1|0|0|0|0| | |客01|様", "2|0|0|0|0| | |客02|様", "3|0|0|0|0| | |客43|様",
+                                      "4|0|0|0|0| | |客44|様", "5|0|0|0|0| | |客45|様"}));
+}
+
+TEST_F(SetMenberTest, HonorificsAndTheBytesLeftInTheHint)
+{
+    auto f = openForm(1);
+    const Ui ui(*f);
+    QStringList offered;
+    for (int i = 0; i < ui.cmbKeisho->count(); ++i)
+        offered << ui.cmbKeisho->itemText(i);
+    EXPECT_EQ(offered, QStringList({"様", "くん", "ちゃん", "先生"}));
+
+    // The status bar tells the bytes left while typing, and says so when
+    // text does not fit instead of dropping it silently.
+    const struct
+    {
+        QLineEdit *edit;
+        const char *typed, *kept, *hint;
+    } cases[] = {
+        {ui.edtName, "山田", "山田", "名前　残り 26 バイト"},
+        {ui.edtName, "山田太郎", "山田太郎", "名前　残り 22 バイト"},
+        {ui.edtName, "あいうえおかきくけこさしすせそた", "あいうえおかきくけこさしすせそ",
+         "名前　30 バイトまでです。入りきらない文字は入力されませんでした。"},
+        {ui.edtKata1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "肩書き１　残り 0 バイト"},
+        {ui.edtKata1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
+         "肩書き１　30 バイトまでです。入りきらない文字は入力されませんでした。"},
+        {ui.cmbKeisho->lineEdit(), "ちゃん", "ちゃん", "残り 0 バイト"},
+        {ui.cmbKeisho->lineEdit(), "お嬢さま", "お嬢さ", "6 バイトまでです。入りきらない文字は入力されませんでした。"},
+    };
+    for (const auto &c : cases) {
+        c.edit->setFocus();
+        type(c.edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.kept)) << c.typed;
+        EXPECT_EQ(f->stb()->panelText(3), QString::fromUtf8(c.hint)) << c.typed;
+    }
+    // Entering a box tells its room at once.
+    ui.edtKata2->setFocus();
+    EXPECT_EQ(f->stb()->panelText(3), QStringLiteral("肩書き２　残り 30 バイト"));
+}
+
+TEST_F(SetMenberTest, CloseAsksOnlyWhenSomethingWouldBeLost)
+{
+    storeThree();
+    const QString unsaved = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
+    const struct
+    {
+        const char *what;
+        std::function<void(TFrmSetMenber &)> act;
+        bool asks;
+    } cases[] = {
+        {"nothing", [](TFrmSetMenber &) {}, false},
+        {"a row looked at", [](TFrmSetMenber &f) { clickRow(f, 1); }, false},
+        {"the honorific box only", [](TFrmSetMenber &f) { type(Ui(f).cmbKeisho, QStringLiteral("様")); }, false},
+        {"a row's name changed in the field",
+         [](TFrmSetMenber &f) {
+             clickRow(f, 1);
+             type(Ui(f).edtName, QStringLiteral("井上 花子"));
+         },
+         true},
+        {"a name typed, not added", [](TFrmSetMenber &f) { type(Ui(f).edtName, QStringLiteral("江藤")); }, true},
+        {"a name added",
+         [](TFrmSetMenber &f) {
+             type(Ui(f).edtName, QStringLiteral("江藤"));
+             Ui(f).bbtnIns->click();
+         },
+         true},
+        {"a row moved",
+         [](TFrmSetMenber &f) {
+             clickRow(f, 1);
+             Ui(f).bbtnUp->click();
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        auto f = openForm(1);
+        c.act(*f);
+        scripted().clear();
+        EXPECT_EQ(f->closeQuestion(), c.asks ? unsaved : QString()) << c.what;
+    }
 }

@@ -241,7 +241,7 @@ TEST_F(TblManTest, FormLayoutListsAndMenuEntry)
         EXPECT_EQ(TFrmEditBase::inputColor(w), TFrmEditBase::Silver) << w->objectName().toStdString();
     EXPECT_EQ(TFrmEditBase::inputColor(ui.nedtKanriNo), TFrmEditBase::White);
     EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo);
-    EXPECT_EQ(f->closeQuestion(), QStringLiteral("終了しますか？"));
+    EXPECT_TRUE(f->closeQuestion().isEmpty()); // nothing to lose: 閉じる closes
 
     const struct
     {
@@ -351,12 +351,13 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
     auto f = openForm(1);
     const Ui ui(*f);
     EXPECT_EQ(items(ui.cmbRow), QStringList({"1 段", "2 段", "3 段"}));
-    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列", "2 列", "3 列", "4 列", "5 列"}));
+    EXPECT_EQ(items(ui.cmbCol),
+              QStringList({"1 列　松（3名）", "2 列（0名）", "3 列（0名）", "4 列（0名）", "5 列（0名）"}));
     EXPECT_EQ(ui.cmbRow->currentIndex(), 0);
     EXPECT_EQ(ui.cmbCol->currentIndex(), 0);
     EXPECT_EQ(ui.edtTblNm->text(), QStringLiteral("松"));
     EXPECT_EQ(QApplication::focusWidget(), ui.edtTblNm);
-    EXPECT_EQ(f->closeQuestion(), QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？"));
+    EXPECT_TRUE(f->closeQuestion().isEmpty()); // as loaded: 閉じる closes
     for (QWidget *w :
          std::initializer_list<QWidget *>{ui.edtTblNm, ui.lstvMenber, ui.lstvLeft, ui.lstvRight, ui.cmbRow, ui.cmbCol})
         EXPECT_EQ(TFrmEditBase::inputColor(w), TFrmEditBase::White) << w->objectName().toStdString();
@@ -377,7 +378,7 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
     ui.cmbCol->setCurrentIndex(4);
     EXPECT_TRUE(ui.lstvLeft->topLevelItemCount() == 0 && ui.edtTblNm->text().isEmpty());
     ui.cmbRow->setCurrentIndex(1);
-    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列", "2 列", "3 列"}));
+    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列（0名）", "2 列（0名）", "3 列（0名）"}));
     EXPECT_EQ(ui.cmbCol->currentIndex(), 2);
     EXPECT_EQ(f->board().row * 10 + f->board().col, 23);
     // Table 2, then a tier of four: table 2 kept; table 4 of tier 3 has 木村 and 桜.
@@ -416,9 +417,9 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
               QStringLiteral("株式会社山田商事東日本営業本部長"));
     EXPECT_EQ(storedNames(1), QStringList({"1/1/松", "3/4/桜"}));
 
-    // Back in the header state with nothing kept.
+    // Back in the header state with nothing kept but the number proposed.
     EXPECT_TRUE(f->isHeaderState());
-    EXPECT_EQ(ui.nedtKanriNo->value(), 0);
+    EXPECT_EQ(ui.nedtKanriNo->value(), 1);
     EXPECT_EQ(ui.lstvLeft->topLevelItemCount() + ui.lstvMenber->topLevelItemCount(), 0);
     EXPECT_TRUE(f->board().seats.isEmpty());
     EXPECT_TRUE(f->tableNames()[0][0].isEmpty());
@@ -877,4 +878,45 @@ TEST_F(TblManTest, SeatTwelveGuestsThenPrintTheChart)
     // The one left unseated is not printed.
     for (const PrevOp &op : page)
         EXPECT_NE(op.text, QStringLiteral("田中 十二"));
+}
+
+TEST_F(TblManTest, TheTableChooserShowsNamesAndHeadCounts)
+{
+    ReceptionBuilder(5)
+        .tiers({3, 1})
+        .tableName(1, 2, QStringLiteral("松 "))
+        .guest(QStringLiteral("青木"), 1, 1, 0, 1)
+        .guest(QStringLiteral("井上"), 1, 2, 0, 1)
+        .guest(QStringLiteral("上田"), 1, 2, 1, 1)
+        .guest(QStringLiteral("江藤"))
+        .guest(QStringLiteral("小川"))
+        .write();
+    auto f = openForm(5);
+    const Ui ui(*f);
+    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列（1名）", "2 列　松（2名）", "3 列（0名）"}));
+    const QString unsaved = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
+    EXPECT_TRUE(f->closeQuestion().isEmpty());
+
+    // Seating two more follows at once, in the slot on show.
+    ui.cmbCol->setCurrentIndex(1);
+    select(ui.lstvMenber, {0, 1});
+    f->lstvMenberDragDrop(ui.lstvRight, ui.lstvMenber);
+    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列（1名）", "2 列　松（4名）", "3 列（0名）"}));
+    EXPECT_EQ(ui.cmbCol->currentIndex(), 1);
+    EXPECT_EQ(f->closeQuestion(), unsaved);
+    // Taken back, the seating is as stored again: nothing would be lost.
+    select(ui.lstvRight, {1, 2});
+    f->lstvMenberDragDrop(ui.lstvMenber, ui.lstvRight);
+    EXPECT_TRUE(f->closeQuestion().isEmpty());
+    select(ui.lstvMenber, {0, 1});
+    f->lstvMenberDragDrop(ui.lstvRight, ui.lstvMenber);
+    // A name typed shows as it is typed; taking one away counts down.
+    ui.cmbCol->setCurrentIndex(2);
+    type(ui.edtTblNm, QStringLiteral("竹"));
+    ui.cmbCol->setCurrentIndex(0);
+    select(ui.lstvLeft, {0});
+    f->lstvMenberDragDrop(ui.lstvMenber, ui.lstvLeft);
+    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列（0名）", "2 列　松（4名）", "3 列　竹（0名）"}));
+    ui.cmbRow->setCurrentIndex(1);
+    EXPECT_EQ(items(ui.cmbCol), QStringList({"1 列（0名）"}));
 }

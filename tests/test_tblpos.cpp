@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -593,7 +594,7 @@ TEST_F(TblPosForm, DragsRenumberAndTheUpdateWritesEverySlot)
 
     update();
     EXPECT_EQ(stored(8), QStringList({"1,1:12", "2,1:10", "2,2:15", "2,3:19", "3,1:6", "3,2:14"}));
-    EXPECT_EQ(ui->nedtKanriNo->value(), 0);
+    EXPECT_EQ(ui->nedtKanriNo->value(), 8); // the reception just saved is proposed
     EXPECT_EQ(QApplication::focusWidget(), ui->nedtKanriNo);
     EXPECT_EQ(form->overviewCellCount(), 0);
 
@@ -766,4 +767,65 @@ TEST_F(TblPosForm, DraggedTablesAreWhereTheChartDrawsThem)
             EXPECT_EQ(at, x) << names[t - 1][c - 1].toStdString();
         }
     }
+}
+
+TEST_F(TblPosForm, TablesShowTheirNamesAndTheHeadTableLeadsTheOverview)
+{
+    ReceptionBuilder(8)
+        .tiers({3, 2})
+        .tableName(1, 1, QStringLiteral(" 松 "))
+        .tableName(1, 3, QStringLiteral("竹"))
+        .tableName(2, 2, QStringLiteral("梅"))
+        .write();
+    set(8);
+    // Named tables show the name, unnamed ones their tier and column.
+    const struct
+    {
+        int tier, table;
+        const char *caption;
+    } captions[] = {{1, 1, "松"}, {1, 2, "1段2列"}, {1, 3, "竹"}, {2, 1, "2段1列"}, {2, 2, "梅"}};
+    for (const auto &c : captions)
+        EXPECT_EQ(form->tableCaption(c.tier, c.table), QString::fromUtf8(c.caption)) << c.tier << c.table;
+
+    // Both halves of a table carry its caption, in the row and the overview.
+    auto rowCaptions = [this] {
+        QStringList out;
+        for (int n = 1; n <= CellCount; ++n)
+            out << cell(n)->caption();
+        return out;
+    };
+    auto overviewCaption = [this](int tier, int n) {
+        return control<TTblCell>(form.get(), qPrintable(QStringLiteral("imgAll%1_%2").arg(tier).arg(n)))->caption();
+    };
+    ASSERT_EQ(shown(), "LR.......LR.......LR");
+    QStringList expected(CellCount);
+    expected[0] = expected[1] = QStringLiteral("松");
+    expected[9] = expected[10] = QStringLiteral("1段2列");
+    expected[18] = expected[19] = QStringLiteral("竹");
+    EXPECT_EQ(rowCaptions(), expected);
+    EXPECT_EQ(overviewCaption(2, 6), QStringLiteral("2段1列"));
+    EXPECT_EQ(overviewCaption(2, 15), QStringLiteral("梅"));
+    EXPECT_TRUE(overviewCaption(2, 1).isEmpty());
+
+    // Tables are numbered from the left: after table 1 moves past table 2,
+    // the leftmost table is slot 1 and shows slot 1's name.
+    ASSERT_TRUE(drag(1, 14));
+    const QList<int> now = held(1);
+    ASSERT_EQ(now.value(0), 10);
+    ASSERT_GT(now.value(1), 11);
+    EXPECT_EQ(cell(10)->caption(), QStringLiteral("松"));
+    EXPECT_EQ(cell(now[1])->caption(), QStringLiteral("1段2列"));
+    EXPECT_EQ(cell(now[1] + 1)->caption(), QStringLiteral("1段2列"));
+    EXPECT_TRUE(cell(1)->caption().isEmpty());
+    EXPECT_EQ(overviewCaption(1, 10), QStringLiteral("松"));
+    EXPECT_TRUE(overviewCaption(1, 1).isEmpty());
+
+    // The head table stands above the first tier of the overview.
+    const auto *head = control<QLabel>(form.get(), "lblHinadan");
+    EXPECT_EQ(head->text(), QStringLiteral("雛壇（高砂）"));
+    EXPECT_TRUE(head->isVisible());
+    const auto *first = control<TTblCell>(form.get(), "imgAll1_1");
+    EXPECT_LT(head->geometry().bottom(), first->geometry().top());
+    EXPECT_TRUE(ui->pnlImg->rect().contains(
+        control<TTblCell>(form.get(), "imgAll2_20")->geometry())); // the last tier still fits
 }

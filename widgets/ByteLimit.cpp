@@ -2,7 +2,10 @@
 
 #include "base/TextRules.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QStatusTipEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -17,6 +20,32 @@ ByteLimit::ByteLimit(QLineEdit *edit, int maxBytes) : QObject(edit), m_edit(edit
         if (m_edit && !m_edit->isModified())
             m_last = t;
     });
+    edit->installEventFilter(this);
+}
+
+bool ByteLimit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::FocusIn)
+        tell(false);
+    return QObject::eventFilter(watched, event);
+}
+
+void ByteLimit::tell(bool cut)
+{
+    // A combo box's editor has no hint of its own; the box's is the one.
+    const QWidget *owner = qobject_cast<QComboBox *>(m_edit->parentWidget()) ? m_edit->parentWidget() : m_edit.data();
+    const QString hint = owner->statusTip();
+    const QString lead = hint.isEmpty() ? QString() : hint + QStringLiteral("　");
+    if (cut) {
+        m_notice = lead + QStringLiteral("%1 バイトまでです。入りきらない文字は入力されませんでした。").arg(m_max);
+        QApplication::beep();
+        QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), m_notice, m_edit);
+    } else {
+        const int left = std::max(0, m_max - text::sjisLength(m_edit->text()));
+        m_notice = lead + QStringLiteral("残り %1 バイト").arg(left);
+    }
+    QStatusTipEvent tip(m_notice);
+    QApplication::sendEvent(m_edit, &tip);
 }
 
 ByteLimit *ByteLimit::apply(QLineEdit *edit, int maxBytes) { return new ByteLimit(edit, maxBytes); }
@@ -78,4 +107,5 @@ void ByteLimit::edited(const QString &t)
         if (cursor >= 0)
             m_edit->setCursorPosition(cursor);
     }
+    tell(fitted != t);
 }

@@ -9,6 +9,9 @@ class QComboBox;
 // combo box) to a number of Shift_JIS bytes. Typing or pasting past the limit
 // keeps as much of the new text as fits, never splitting a character;
 // characters outside code page 932 count 2 bytes and are kept as typed.
+// While the box is worked in, its hint (the status tip, which the form's
+// status bar shows) tells the bytes left; text cut at the limit is said there
+// and beside the box, never dropped silently.
 class ByteLimit : public QObject
 {
     Q_OBJECT
@@ -24,10 +27,19 @@ public:
     // what remains (the inserted part cut to fit).
     static QString fit(const QString &before, const QString &after, int maxBytes, int *cursor = nullptr);
 
+    // What the hint says now: the bytes left, or that text was cut.
+    QString notice() const { return m_notice; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void edited(const QString &t);
+    // Tells the bytes left (cut: that the text did not fit).
+    void tell(bool cut);
 
     QPointer<QLineEdit> m_edit;
     int m_max;
     QString m_last; // the text as last accepted
+    QString m_notice;
 };
