@@ -4,6 +4,7 @@
 #include "forms/FormParts.h"
 #include "forms/FrmOBaseU.h"
 #include "forms/FrmSrcKanriU.h"
+#include "forms/LastReception.h"
 #include "print/Prompter.h"
 #include "store/DbError.h"
 #include "store/DbFailure.h"
@@ -268,7 +269,18 @@ void TFrmInpMenber::reset()
     cmbText->clearEditText();
     cbDelete->setChecked(true);
     cbHead->setChecked(false);
+    proposeNumber();
     nedtKanriNo->setFocus();
+}
+
+void TFrmInpMenber::proposeNumber()
+{
+    // The reception worked on last, as the editing forms propose it.
+    if (nedtKanriNo->value() == 0)
+        nedtKanriNo->setValue(lastreception::proposed());
+    if (nedtKanriNo->value() != 0)
+        nedtKanriNoExit();
+    nedtKanriNo->selectAll(); // typing replaces the proposal
 }
 
 bool TFrmInpMenber::eventFilter(QObject *watched, QEvent *event)
@@ -547,6 +559,7 @@ void TFrmInpMenber::bbtnUpdateClick()
         return;
     }
     rememberMapping();
+    lastreception::remember(n);
     if (!r.failedLineNos.isEmpty())
         prompter().error(QStringLiteral("その他ＤＢオープンエラー"));
     prompter().information(finishedText(r));

@@ -51,6 +51,7 @@ private:
     void setTabOrders();
     // Reset when shown.
     void reset();
+    void proposeNumber();
     // A file was chosen: read it and refill the lists from its first line.
     void fileChosen(const QString &path);
     void forgetFile();

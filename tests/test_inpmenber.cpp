@@ -258,7 +258,7 @@ TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
         // item 0 of the honorific list gives 様.
         // The header's names and the last import's qualifier are offered; the user declines both.
         auto f = openForm();
-        ui->nedtKanriNo->setValue(3);
+        EXPECT_EQ(ui->nedtKanriNo->value(), 3); // the reception imported into last is proposed
         choose(*f, file);
         ui->cbHead->setChecked(false);
         ui->cmbKeisho->setCurrentIndex(0);
