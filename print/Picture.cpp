@@ -59,6 +59,36 @@ void jpegMessage(j_common_ptr cinfo, int level)
     }
 }
 
+// libjpeg speaks English; the user is told the cause in Japanese, with the
+// library's own words kept after it for whoever looks into the file.
+QString jpegReason(int code, const char *libraryText)
+{
+    QString cause;
+    switch (code) {
+    case JERR_NO_SOI:
+        cause = QStringLiteral("JPEG の画像ではありません");
+        break;
+    case JWRN_JPEG_EOF:
+    case JERR_INPUT_EOF:
+    case JERR_INPUT_EMPTY:
+        cause = QStringLiteral("JPEG のデータが途中で終わっています");
+        break;
+    case JERR_BAD_PRECISION:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+        cause = QStringLiteral("この JPEG の形式には対応していません");
+        break;
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+        cause = QStringLiteral("画像が大きすぎます");
+        break;
+    default:
+        cause = QStringLiteral("JPEG のデータが壊れています");
+    }
+    return QStringLiteral("%1。詳細：%2").arg(cause, QString::fromLocal8Bit(libraryText));
+}
+
 // The least entropy-coded data that can fill `blocks` 8 × 8 blocks: with
 // Huffman codes every block takes at least one bit (its DC code; sequential
 // scans add an end-of-block code). Arithmetic coding can go below that, so it
@@ -105,7 +135,7 @@ QImage decodeJpeg(const QByteArray &data, const QString &path, qint64 maxPixels)
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
         delete result;
-        throw PictureError(path, unreadable(path, QString::fromLocal8Bit(jerr.message)));
+        throw PictureError(path, unreadable(path, jpegReason(jerr.mgr.msg_code, jerr.message)));
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()),

@@ -104,6 +104,11 @@ TEST_F(PictureTest, BrokenJpegIsAnErrorNotACrash)
     // Cut inside the picture data: libjpeg alone would return a grey-filled image.
     expectError(write(QStringLiteral("cut-in-scan.jpg"), jpeg.left(jpeg.size() - 200)), picture::MaxPixels,
                 QStringLiteral("Premature end of JPEG file"));
+    // The cause is said in Japanese first; the library's words follow as the detail.
+    expectError(write(QStringLiteral("cut-short.jpg"), jpeg.left(jpeg.size() - 200)), picture::MaxPixels,
+                QStringLiteral("(JPEG のデータが途中で終わっています。詳細：Premature end of JPEG file"));
+    expectError(write(QStringLiteral("not-jpeg.jpg"), QByteArray("plain text\n").repeated(20)), picture::MaxPixels,
+                QStringLiteral("(JPEG の画像ではありません。詳細："));
     expectError(write(QStringLiteral("cut-in-scan.jpeg"), jpeg.left(jpeg.size() - 200)), picture::MaxPixels,
                 QStringLiteral("Premature end of JPEG file"));
     expectError(write(QStringLiteral("header-only.jpg"), jpeg.left(20)));
