@@ -212,6 +212,8 @@ QString TFrmMenu::startFailureText(const QString &path, const QString &openError
                    QStringLiteral("データベースを使っているほかのプログラム（もう一つのキボラや kivora-tool など）を"
                                   "閉じてから、もう一度起動してください。"));
     case F::None:
+    case F::TooNew:
+    case F::Outdated:
     case F::Other:
         break;
     }
