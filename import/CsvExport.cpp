@@ -2,6 +2,7 @@
 
 #include "store/GuestRules.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace csv {
@@ -47,6 +48,17 @@ QStringList guestFields(const rec::ReceptionSnapshot &s, const rec::Attendee &a)
     return f;
 }
 
+// Code page 932 holds every character of the text: it comes back unchanged.
+bool fitsShiftJis(const QString &text)
+{
+    QStringEncoder encoder("windows-31j");
+    QStringDecoder decoder("windows-31j");
+    if (!encoder.isValid() || !decoder.isValid())
+        return false;
+    const QByteArray bytes = encoder.encode(text);
+    return !encoder.hasError() && QString(decoder.decode(bytes)) == text;
+}
+
 QString line(const QStringList &values)
 {
     QStringList quoted;
@@ -67,15 +79,22 @@ QStringList exportHeader()
     return h;
 }
 
-QByteArray exportGuests(const rec::ReceptionSnapshot &s, bool shiftJis)
+QByteArray exportGuests(const rec::ReceptionSnapshot &s, bool shiftJis, QStringList *unwritable)
 {
     QString text = line(exportHeader());
-    for (const rec::Attendee &a : s.attendees)
-        text += line(guestFields(s, a));
+    QStringList lost;
+    for (const rec::Attendee &a : s.attendees) {
+        const QString guest = line(guestFields(s, a));
+        if (shiftJis && !fitsShiftJis(guest))
+            lost << QStringLiteral("%1 %2").arg(a.kjnNo).arg(a.name.trimmed());
+        text += guest;
+    }
     if (!shiftJis)
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    if (unwritable)
+        *unwritable = lost;
     QStringEncoder encoder("windows-31j");
-    return encoder.isValid() ? QByteArray(encoder.encode(text)) : QByteArray();
+    return encoder.isValid() && lost.isEmpty() ? QByteArray(encoder.encode(text)) : QByteArray();
 }
 
 } // namespace csv

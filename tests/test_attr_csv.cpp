@@ -81,12 +81,14 @@ TEST_F(AttrCsv, ExportedGuestsComeBackWithTheirAttributesInEitherEncoding)
                                                 attrs(2, 2, 2, QStringLiteral("B")), full};
     rec::saveAttributes(1, stored);
 
-    for (const char *encoding : {"utf8", "sjis"}) {
+    for (const char *encoding : {"", "utf8", "sjis"}) {
         SCOPED_TRACE(encoding);
         const QString csv = file(QStringLiteral("g-%1.csv").arg(QLatin1String(encoding)));
-        ToolRun r = tool({QStringLiteral("export"), QStringLiteral("1"), QStringLiteral("--out"), csv,
-                          QStringLiteral("--encoding"), QLatin1String(encoding), QStringLiteral("--data-folder"),
-                          dataFolder()});
+        QStringList args = {QStringLiteral("export"),        QStringLiteral("1"), QStringLiteral("--out"), csv,
+                            QStringLiteral("--data-folder"), dataFolder()};
+        if (*encoding)
+            args << QStringLiteral("--encoding") << QLatin1String(encoding);
+        ToolRun r = tool(args);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         ReceptionBuilder(2).write();
         r = tool({QStringLiteral("import"), QStringLiteral("2"), csv, QStringLiteral("--header"),
@@ -98,6 +100,7 @@ TEST_F(AttrCsv, ExportedGuestsComeBackWithTheirAttributesInEitherEncoding)
     }
 
     // The seat columns as the planner reads them.
+    EXPECT_EQ(contents(file(QStringLiteral("g-.csv"))), contents(file(QStringLiteral("g-utf8.csv")))); // the default
     const QByteArray bytes = contents(file(QStringLiteral("g-utf8.csv")));
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
@@ -164,4 +167,22 @@ TEST_F(AttrCsv, ToolOptionsAreChecked)
         EXPECT_FALSE(r.err.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(file("o.csv")));
+}
+
+TEST_F(AttrCsv, ANameShiftJisCannotHoldIsNeverWrittenWrong)
+{
+    ReceptionBuilder(1).guest(QStringLiteral("青木 一郎")).guest(QStringLiteral("𠮷田 健一")).write();
+    const QString csv = file(QStringLiteral("s.csv"));
+    ToolRun r =
+        tool({QStringLiteral("export"), QStringLiteral("1"), QStringLiteral("--out"), csv, QStringLiteral("--encoding"),
+              QStringLiteral("sjis"), QStringLiteral("--data-folder"), dataFolder()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("書けない文字がある出席者がいるため、書き出しませんでした: 2 𠮷田 健一")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+
+    r = tool({QStringLiteral("export"), QStringLiteral("1"), QStringLiteral("--out"), csv,
+              QStringLiteral("--data-folder"), dataFolder()});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(contents(csv)).contains(QStringLiteral(",𠮷田 健一,")));
 }

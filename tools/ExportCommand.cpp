@@ -36,7 +36,7 @@ int cmdExport(const QStringList &args)
     if (!ok || kanriNo < 1 || kanriNo > 99999999)
         return usage();
     QString folder, outPath;
-    bool shiftJis = true;
+    bool shiftJis = false; // UTF-8 keeps every name as written
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -70,7 +70,14 @@ int cmdExport(const QStringList &args)
         err(QStringLiteral("存在しない管理番号です。"));
         return 1;
     }
-    const QByteArray bytes = csv::exportGuests(*snapshot, shiftJis);
+    QStringList unwritable;
+    const QByteArray bytes = csv::exportGuests(*snapshot, shiftJis, &unwritable);
+    if (!unwritable.isEmpty()) {
+        err(QStringLiteral("Shift_JIS では書けない文字がある出席者がいるため、書き出しませんでした: ")
+            + unwritable.join(QStringLiteral("、")));
+        err(QStringLiteral("--encoding utf8 で書き出してください。"));
+        return 1;
+    }
     if (bytes.isEmpty()) {
         err(QStringLiteral("この環境では Shift_JIS で書き出せません。--encoding utf8 を指定してください。"));
         return 1;
