@@ -38,7 +38,7 @@ struct ButtonSpec
     const char *hint;
 };
 
-const ButtonSpec kButtons[9] = {
+const ButtonSpec kButtons[10] = {
     {"初期登録", "初期登録|まず最初に行います。"},
     {"出席者入力", "出席者入力|出席予定の方を登録します。"},
     {"テーブル割付", "テーブル割付|出席する方々を各テーブルに割り付けます。"},
@@ -48,6 +48,7 @@ const ButtonSpec kButtons[9] = {
     {"出席者CSV取込", "出席者ＣＳＶ取り込み|ＣＳＶファイルから出席者を一括取り込みします。"},
     {"出席者一覧リスト", "出席者の一覧を出力します。"},
     {"初期値設定処理", "席次表作成時の初期値を設定します。"},
+    {"出席者属性", "出席者属性|側・間柄・引出物・料理など、出席者ごとの情報を入力します。"},
 };
 } // namespace
 
@@ -111,7 +112,7 @@ void TFrmMenu::buildButtons(QWidget *main, QWidget *extra)
 {
     auto *mainGrid = new QGridLayout(main);
     auto *extraGrid = new QGridLayout(extra);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < int(std::size(kButtons)); ++i) {
         QPushButton *b = parts::button(QStringLiteral("BitBtn%1").arg(i + 1), QString::fromUtf8(kButtons[i].caption),
                                        i < 6 ? main : extra, QString::fromUtf8(kButtons[i].hint));
         b->setMinimumSize(180, 40);
@@ -212,6 +213,8 @@ QString TFrmMenu::startFailureText(const QString &path, const QString &openError
                    QStringLiteral("データベースを使っているほかのプログラム（もう一つのキボラや kivora-tool など）を"
                                   "閉じてから、もう一度起動してください。"));
     case F::None:
+    case F::TooNew:
+    case F::Outdated:
     case F::Other:
         break;
     }

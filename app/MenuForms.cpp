@@ -6,6 +6,7 @@
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
 #include "forms/FrmPrnMenberU.h"
+#include "forms/FrmSetAttrU.h"
 #include "forms/FrmSetHinadanU.h"
 #include "forms/FrmSetMenberU.h"
 #include "forms/FrmSetTblManU.h"
@@ -49,6 +50,10 @@ FormFactory menuFormFactory(int button)
     case 9: // 初期値設定処理
         return [](QWidget *owner) -> QDialog * {
             return new TFrmDefault(owner);
+        };
+    case 10: // 出席者属性
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmSetAttr(owner);
         };
     default:
         return {};

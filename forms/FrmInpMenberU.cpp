@@ -395,6 +395,7 @@ void TFrmInpMenber::fillLists(const QStringList &labels, const std::optional<csv
     // Column names that say what they are choose the mapping and mark the
     // first line as a header; otherwise the last import's columns, where the
     // file has them.
+    m_attributeColumns = named ? named->attributes : decltype(m_attributeColumns){};
     if (named) {
         const int columns[] = {named->kata1, named->kata2, named->name, named->keisho};
         for (int i = 0; i < 4; ++i)
@@ -428,8 +429,15 @@ void TFrmInpMenber::showPreview()
         for (int c = 0; c < 4; ++c)
             lstvPreview->setItem(int(r), c, new QTableWidgetItem(values[c]));
     }
-    lblPreview->setText(
-        QStringLiteral("ファイルの行数：%1 行　文字コード：%2").arg(m_lines.size()).arg(csv::encodingName(m_encoding)));
+    QString shown =
+        QStringLiteral("ファイルの行数：%1 行　文字コード：%2").arg(m_lines.size()).arg(csv::encodingName(m_encoding));
+    QStringList attributes;
+    for (size_t f = 0; f < m_attributeColumns.size(); ++f)
+        if (m_attributeColumns[f] > 0)
+            attributes << attr::label(attr::AllFields[f]);
+    if (!attributes.isEmpty())
+        shown += QStringLiteral("　属性の列：") + attributes.join(QStringLiteral("、"));
+    lblPreview->setText(shown);
 }
 
 csv::Mapping TFrmInpMenber::mapping() const
@@ -440,6 +448,7 @@ csv::Mapping TFrmInpMenber::mapping() const
     m.name = qMax(0, cmbName->currentIndex());
     m.keisho = qMax(0, cmbKeisho->currentIndex());
     m.qualifier = cmbText->currentText();
+    m.attributes = m_attributeColumns;
     return m;
 }
 
@@ -562,6 +571,10 @@ void TFrmInpMenber::bbtnUpdateClick()
     lastreception::remember(n);
     if (!r.failedLineNos.isEmpty())
         prompter().error(QStringLiteral("その他ＤＢオープンエラー"));
+    if (!r.badValues.isEmpty())
+        prompter().warning(QStringLiteral("分からない値は既定値にしました。\r\n")
+                           + r.badValues.mid(0, 10).join(QStringLiteral("\r\n"))
+                           + (r.badValues.size() > 10 ? QStringLiteral("\r\n…") : QString()));
     prompter().information(finishedText(r));
     accept();
 }

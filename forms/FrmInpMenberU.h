@@ -89,4 +89,6 @@ private:
     QString m_fileName;
     QStringList m_lines;
     csv::Encoding m_encoding = csv::Encoding::ShiftJis;
+    // Attribute columns a header line named (by attr::Field); 0: none.
+    std::array<int, std::size(attr::AllFields)> m_attributeColumns{};
 };

@@ -33,6 +33,18 @@ std::optional<Text> readFile(const QString &path, QString *error)
     return decode(bytes);
 }
 
+namespace {
+rec::GuestAttributes attributesOf(const QStringList &fields, const Mapping &m, int kjnNo, int lineNo, QStringList *bad)
+{
+    QStringList notUnderstood;
+    rec::GuestAttributes a = attributesFromFields(fields, m, &notUnderstood);
+    a.kjnNo = kjnNo;
+    for (const QString &value : notUnderstood)
+        *bad << QStringLiteral("%1 行目：%2").arg(lineNo).arg(value);
+    return a;
+}
+} // namespace
+
 ImportResult importAttendees(const ImportRequest &request, const Text &text, const Progress &progress)
 {
     ImportResult result;
@@ -65,17 +77,21 @@ ImportResult importAttendees(const ImportRequest &request, const Text &text, con
     result.firstNo = int(no + 1);
 
     rec::AttendeeImportInsert insert(n);
+    QList<rec::GuestAttributes> attributes;
     if (progress && !progress(0, total)) {
         result.status = ImportStatus::Cancelled;
         return result;
     }
     for (int i = 0; i < total; ++i) {
         const int lineNo = first + i + 1;
-        rec::Attendee a = attendeeFromFields(splitFields(text.lines.at(first + i)), request.mapping);
+        const QStringList fields = splitFields(text.lines.at(first + i));
+        rec::Attendee a = attendeeFromFields(fields, request.mapping);
         a.kjnNo = int(++no);
         QString why;
         if (insert.insert(a, &why)) {
             ++result.imported;
+            if (request.mapping.hasAttributes())
+                attributes << attributesOf(fields, request.mapping, a.kjnNo, lineNo, &result.badValues);
         } else {
             if (result.failedLineNos.isEmpty())
                 result.failure = why;
@@ -88,6 +104,7 @@ ImportResult importAttendees(const ImportRequest &request, const Text &text, con
             return result;
         }
     }
+    rec::saveAttributeRows(n, attributes);
     tx.Commit();
 
     result.lastNo = int(no);

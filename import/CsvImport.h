@@ -46,6 +46,8 @@ struct ImportResult
     QList<int> failedLineNos;  // 1-based file lines the database refused
     QString failure;           // the database's text for the first of them
     QList<int> damagedLineNos; // data lines that held invalid bytes (now U+FFFD)
+    // Attribute values not understood (left at their default): "12 行目：側「左」".
+    QStringList badValues;
 };
 
 // Told the data lines stored so far and their total: at the start, after
@@ -56,7 +58,8 @@ constexpr int ProgressEvery = 100;
 
 // Stores the data lines of `text` (all of them, or all but the first when
 // request.header) as attendees of the reception, numbered on from the
-// highest stored number, or from 1 after deleting the old guests. All in one
+// highest stored number, or from 1 after deleting the old guests, with the
+// attributes the mapping names. All in one
 // transaction: a line the database refuses is left out with its number kept
 // and the rest goes on; anything else that fails (disk full, I/O) throws
 // DbError and leaves the reception as it was.

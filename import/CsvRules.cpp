@@ -348,7 +348,37 @@ std::optional<Mapping> mappingFromHeader(const QStringList &labels)
             }
         }
     }
+    for (size_t f = 0; f < m.attributes.size(); ++f) {
+        const QString label = attr::label(attr::AllFields[f]);
+        const QString column = attr::columnName(attr::AllFields[f]);
+        for (qsizetype i = 0; i < labels.size() && m.attributes[f] == 0; ++i) {
+            const QString name = text::trim(labels.at(i).normalized(QString::NormalizationForm_KC));
+            if (name == label || name.compare(column, Qt::CaseInsensitive) == 0) {
+                m.attributes[f] = int(i + 1);
+                found = true;
+            }
+        }
+    }
     return found ? std::optional<Mapping>(m) : std::nullopt;
+}
+
+bool Mapping::hasAttributes() const
+{
+    return std::any_of(attributes.begin(), attributes.end(), [](int c) { return c > 0; });
+}
+
+rec::GuestAttributes attributesFromFields(const QStringList &fields, const Mapping &m, QStringList *notUnderstood)
+{
+    rec::GuestAttributes a;
+    for (size_t f = 0; f < m.attributes.size(); ++f) {
+        const int column = m.attributes[f];
+        if (column < 1 || column > fields.size())
+            continue;
+        const QString value = stripQualifier(fields.at(column - 1), m.qualifier);
+        if (!attr::set(a, attr::AllFields[f], value) && notUnderstood)
+            *notUnderstood << QStringLiteral("%1「%2」").arg(attr::label(attr::AllFields[f]), value.trimmed());
+    }
+    return a;
 }
 
 rec::Attendee attendeeFromFields(const QStringList &fields, const Mapping &m)

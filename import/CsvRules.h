@@ -2,6 +2,7 @@
 // The guest CSV file: its lines, the fields of a line, the text qualifier and
 // the cuts that fit a value into its column. Plain functions over the file's
 // bytes, shared by the import dialog and kivora-tool.
+#include "store/GuestRules.h"
 #include "store/Records.h"
 
 #include <QByteArrayView>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 namespace csv {
@@ -88,15 +90,24 @@ struct Mapping
     int name = 0;
     int keisho = 0;
     QString qualifier; // the qualifier box as typed
+    // The column of each guest attribute, by attr::Field; 0: none (default).
+    std::array<int, std::size(attr::AllFields)> attributes{};
+
+    bool hasAttributes() const;
 };
 
 // The four texts of one data line (kjnNo and the seat left at 0).
 rec::Attendee attendeeFromFields(const QStringList &fields, const Mapping &m);
 
+// The attributes of one data line. A value that is not understood is left
+// at its default and its column's label goes to *notUnderstood.
+rec::GuestAttributes attributesFromFields(const QStringList &fields, const Mapping &m, QStringList *notUnderstood);
+
 // The mapping a header line names (肩書き1/肩書1/役職, 肩書き2/会社名/所属,
-// 氏名/名前/お名前, 敬称; full-width digits as half-width), the first column
-// of each name winning; nullopt when no column name is known. The qualifier
-// is left empty.
+// 氏名/名前/お名前, 敬称, and each attribute's label or column name: 側/SIDE,
+// 間柄/KANKEI …; full-width digits as half-width), the first column of each
+// name winning; nullopt when no column name is known. The qualifier is left
+// empty.
 std::optional<Mapping> mappingFromHeader(const QStringList &labels);
 
 } // namespace csv

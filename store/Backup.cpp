@@ -4,6 +4,7 @@
 #include "store/DbFailure.h"
 #include "store/Installer.h"
 #include "store/OwnConnection.h"
+#include "store/SchemaVersion.h"
 #include "store/UntDM.h"
 
 #include <QDir>
@@ -237,17 +238,23 @@ QString schemaProblem(QSqlQuery &q)
     q.finish();
     if (!foreign.isEmpty())
         return QStringLiteral("キボラのものではない %1 があります").arg(foreign.join(QStringLiteral("、")));
+    // A file of an earlier version has only what that version had.
+    const int version = std::max(backupfile::fileVersion(q), 0);
+    int required = 0;
     for (const backupfile::Table &t : backupfile::tables()) {
+        if (t.since > version)
+            continue;
+        ++required;
         QStringList have;
         if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(t.name)))
             while (q.next())
                 have << q.value(1).toString();
         q.finish();
-        for (const QString &column : t.columnNames())
-            if (!have.contains(column))
-                return QStringLiteral("%1.%2 がありません").arg(t.name, column);
+        for (const backupfile::Column &c : t.columns)
+            if (c.since <= version && !have.contains(c.name))
+                return QStringLiteral("%1.%2 がありません").arg(t.name, c.name);
     }
-    return ours == ourObjects().size() ? QString() : QStringLiteral("表が足りません");
+    return ours >= required ? QString() : QStringLiteral("表が足りません");
 }
 
 // Damaged: the file is not an SQLite database, fails its integrity check or
@@ -324,7 +331,7 @@ bool looksLikeBackup(const QString &path)
         tables << q.value(0).toString().toUpper();
     q.finish();
     for (const backupfile::Table &t : backupfile::tables())
-        if (!tables.contains(t.name.toUpper()))
+        if (t.since == 0 && !tables.contains(t.name.toUpper()))
             return false;
     return true;
 }
@@ -535,7 +542,10 @@ void takeRows(const QString &current, const QString &fresh, const QString &dataF
         r.savedCurrent.clear();
         return;
     }
-    bool ok = true;
+    // A database of an earlier version is brought up to date with the rows
+    // it takes; the copy above is of it as it was.
+    why = schema::upgradeRows(c.db());
+    bool ok = why.isEmpty();
     for (const backupfile::Table &t : backupfile::tables()) {
         const QString list = t.columnNames().join(QStringLiteral(", "));
         ok = ok && run(q, QStringLiteral("DELETE FROM main.%1").arg(t.name), &why)

@@ -2,6 +2,7 @@
 
 #include "store/Installer.h"
 #include "store/OwnConnection.h"
+#include "store/SchemaVersion.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace backupfile {
@@ -20,6 +22,32 @@ QStringList Table::columnNames() const
     for (const Column &c : columns)
         names << c.name;
     return names;
+}
+
+namespace {
+
+// One row of PRAGMA table_info: cid, name, type, notnull, dflt_value, pk.
+Column columnOf(const QString &table, const QSqlQuery &q)
+{
+    Column c;
+    c.name = q.value(1).toString();
+    const QString type = q.value(2).toString();
+    c.integer = type.contains(QLatin1String("INT"), Qt::CaseInsensitive);
+    c.key = q.value(5).toInt() > 0;
+    c.defaultSql = q.value(4).toString();
+    c.declaration = type + (q.value(3).toInt() ? QStringLiteral(" NOT NULL") : QString())
+                    + (c.defaultSql.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + c.defaultSql);
+    c.since = schema::since(table, c.name);
+    return c;
+}
+
+} // namespace
+
+int fileVersion(QSqlQuery &q)
+{
+    const int v = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return v;
 }
 
 const QList<Table> &tables()
@@ -34,16 +62,15 @@ const QList<Table> &tables()
                 QSqlQuery q(db);
                 for (const QString &st : schemaStatements())
                     q.exec(st);
-                q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
-                while (q.next())
-                    out.append(Table{q.value(0).toString(), {}});
+                q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+                while (q.next()) {
+                    const QString table = q.value(0).toString();
+                    out.append(Table{table, {}, q.value(1).toString(), schema::since(table)});
+                }
                 for (Table &t : out) {
                     q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(t.name));
                     while (q.next())
-                        t.columns.append(
-                            Column{q.value(1).toString(),
-                                   q.value(2).toString().contains(QLatin1String("INT"), Qt::CaseInsensitive),
-                                   q.value(5).toInt() > 0});
+                        t.columns.append(columnOf(t.name, q));
                 }
                 q.finish();
                 db.close();
@@ -69,8 +96,10 @@ bool sqliteHeader(const QString &path)
 
 // What stands in the file under our table's name: empty when it is a plain
 // table with every column we read, otherwise why not.
-QString tableProblem(QSqlQuery &q, const Table &t)
+QString tableProblem(QSqlQuery &q, const Table &t, int version)
 {
+    if (t.since > version)
+        return QString();
     q.prepare(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = :name COLLATE NOCASE"));
     q.bindValue(QStringLiteral(":name"), t.name);
     if (!q.exec())
@@ -92,6 +121,8 @@ QString tableProblem(QSqlQuery &q, const Table &t)
         hidden.insert(q.value(1).toString().toUpper(), q.value(6).toInt());
     q.finish();
     for (const Column &c : t.columns) {
+        if (c.since > version)
+            continue;
         const auto it = hidden.constFind(c.name.toUpper());
         if (it == hidden.constEnd())
             return QStringLiteral("%1.%2 がありません").arg(t.name, c.name);
@@ -168,11 +199,16 @@ QString checkedRow(const Table &t, const QSqlQuery &q, QVariantList *values)
 }
 
 // Reads one table's rows, each checked, keys unique, into the sink.
-QString readTable(QSqlQuery &q, const Table &t, const RowSink &sink, const QDeadlineTimer &deadline, bool *systemRow)
+QString readTable(QSqlQuery &q, const Table &t, int version, const RowSink &sink, const QDeadlineTimer &deadline,
+                  bool *systemRow)
 {
+    if (t.since > version)
+        return QString();
+    // What an earlier version lacks reads as its default.
     QStringList quoted;
-    for (const QString &c : t.columnNames())
-        quoted << QLatin1Char('"') + c + QLatin1Char('"');
+    for (const Column &c : t.columns)
+        quoted << (c.since > version ? (c.defaultSql.isEmpty() ? QStringLiteral("NULL") : c.defaultSql)
+                                     : QLatin1Char('"') + c.name + QLatin1Char('"'));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT %1 FROM main.\"%2\"").arg(quoted.join(QStringLiteral(", ")), t.name)))
         return QStringLiteral("%1 を読めません（%2）").arg(t.name, OwnConnection::sqlText(q.lastError()));
@@ -218,14 +254,17 @@ QString read(const QString &path, const RowSink &sink, QDeadlineTimer deadline)
     q.exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
     q.exec(QStringLiteral("PRAGMA query_only = ON"));
     q.exec(QStringLiteral("PRAGMA cell_size_check = ON"));
+    const int version = std::max(fileVersion(q), 0);
+    if (version > schema::Current)
+        return QStringLiteral("新しい版のキボラのデータベースです（版 %1）").arg(version);
     for (const Table &t : tables()) {
-        const QString problem = tableProblem(q, t);
+        const QString problem = tableProblem(q, t, version);
         if (!problem.isEmpty())
             return QStringLiteral("キボラのデータベースではありません（%1）").arg(problem);
     }
     bool systemRow = false;
     for (const Table &t : tables()) {
-        const QString why = readTable(q, t, sink, deadline, &systemRow);
+        const QString why = readTable(q, t, version, sink, deadline, &systemRow);
         if (!why.isEmpty())
             return why;
     }

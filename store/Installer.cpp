@@ -1,5 +1,7 @@
 #include "store/Installer.h"
 
+#include "store/SchemaVersion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,9 +20,10 @@ bool isSqliteFile(const QString &path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-// Splits the schema text into statements at semicolons outside quotes and
-// comments.
-QStringList statements(const QString &sql)
+} // namespace
+
+// Splits at semicolons outside quotes and comments.
+QStringList splitStatements(const QString &sql)
 {
     QStringList out;
     QString cur;
@@ -48,8 +51,6 @@ QStringList statements(const QString &sql)
     return out;
 }
 
-} // namespace
-
 QString buildDatabase(const QString &path)
 {
     const QString conn = QStringLiteral("kivora-install-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -69,6 +70,8 @@ QString buildDatabase(const QString &path)
                 if (!q.exec(st))
                     error = q.lastError().text();
             }
+            if (error.isEmpty() && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Current)))
+                error = q.lastError().text();
             if (error.isEmpty() && !db.commit())
                 error = db.lastError().text();
             q.finish();
@@ -79,7 +82,7 @@ QString buildDatabase(const QString &path)
     return error;
 }
 
-QStringList schemaStatements() { return statements(QString::fromUtf8(kSchemaSql)); }
+QStringList schemaStatements() { return splitStatements(QString::fromUtf8(kSchemaSql)); }
 
 InstallResult installDataFolder(const QString &folder, QString *message)
 {

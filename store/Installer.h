@@ -4,11 +4,14 @@
 
 extern const char *const kSchemaSql;
 
+// The statements of an SQL text, split at semicolons outside quotes and comments.
+QStringList splitStatements(const QString &sql);
+
 // The statements of the schema, one by one (tables, then the system row).
 QStringList schemaStatements();
 
 // Builds a new database file at `path` (which must not exist) with every
-// table and the system row. Returns an empty text, or SQLite's why not.
+// table and the system row, marked with the current schema version. Returns an empty text, or SQLite's why not.
 QString buildDatabase(const QString &path);
 
 enum class InstallResult { Created, AlreadyPresent, Failed };

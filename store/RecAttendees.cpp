@@ -109,13 +109,21 @@ int maxAttendeeNo(int kanriNo)
     return n;
 }
 
-void deleteAttendeeRows(int kanriNo)
+namespace {
+void deleteTableRows(int kanriNo)
 {
     TQuery q;
     q << QStringLiteral("DELETE FROM D_TABLE WHERE KANRINO = :KANRINO");
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);
     q.ExecSQL();
     q.Close();
+}
+} // namespace
+
+void deleteAttendeeRows(int kanriNo)
+{
+    deleteTableRows(kanriNo);
+    deleteAttributeRows(kanriNo);
 }
 
 void insertAttendeeRows(int kanriNo, const QList<Attendee> &list)
@@ -239,8 +247,10 @@ bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
 
 void replaceAttendeeRows(int kanriNo, const QList<Attendee> &list)
 {
-    deleteAttendeeRows(kanriNo);
+    // The attendees who stay keep their attributes.
+    deleteTableRows(kanriNo);
     insertAttendeeRows(kanriNo, list);
+    deleteOrphanAttributeRows(kanriNo);
 }
 
 void replaceAttendees(int kanriNo, const QList<Attendee> &list)

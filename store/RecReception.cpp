@@ -164,6 +164,8 @@ std::optional<Reception> loadReception(int kanriNo)
         readSetup(q, *r);
         r->plPath = q.AsString(QStringLiteral("PLPATH"));
         readPrint(q, r->print);
+        r->seatMax = asInt(q, QStringLiteral("SEATMAX"));
+        r->muko = asInt(q, QStringLiteral("MUKO"));
     }
     q.Close();
     return r;
@@ -294,6 +296,7 @@ void deleteReceptionRows(int kanriNo)
     q.Close();
     deleteHeadTableRows(kanriNo);
     deleteAttendeeRows(kanriNo);
+    deleteAttributeRows(kanriNo);
     deleteTablePositionRows(kanriNo);
     deleteTableNameRows(kanriNo);
 }
@@ -312,12 +315,13 @@ void insertReceptionRow(const Reception &r)
     q << QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM, SINROSEI, SINPUSEI, ENTITLE, HDATE,")
       << QStringLiteral("  SEKIROW, SEKICOL1, SEKICOL2, SEKICOL3, SEKICOL4, SEKICOL5, TLONG, BKPATH, TBLPTN,")
       << QStringLiteral("  TBLPATH, PLPATH, PRNFONT, ENDSTR, OPT1, OPT2, DATEOUT, SIKIJO1, SIKIJO2, ENSZ, HINASZ,")
-      << QStringLiteral("  SEKISZ, KATASZ, LPOS, RPOS, ALLTPOS, TBLSZ, TBLFSZ, KEISZ, SIKISZ)")
+      << QStringLiteral("  SEKISZ, KATASZ, LPOS, RPOS, ALLTPOS, TBLSZ, TBLFSZ, KEISZ, SIKISZ, SEATMAX, MUKO)")
       << QStringLiteral(" VALUES (:KANRINO, :KANRINM, :SINROSEI, :SINPUSEI, :ENTITLE, :HDATE,")
       << QStringLiteral("  :SEKIROW, :SEKICOL1, :SEKICOL2, :SEKICOL3, :SEKICOL4, :SEKICOL5, :TLONG, :BKPATH, :TBLPTN,")
       << QStringLiteral(
              "  :TBLPATH, :PLPATH, :PRNFONT, :ENDSTR, :OPT1, :OPT2, :DATEOUT, :SIKIJO1, :SIKIJO2, :ENSZ, :HINASZ,")
-      << QStringLiteral("  :SEKISZ, :KATASZ, :LPOS, :RPOS, :ALLTPOS, :TBLSZ, :TBLFSZ, :KEISZ, :SIKISZ)");
+      << QStringLiteral(
+             "  :SEKISZ, :KATASZ, :LPOS, :RPOS, :ALLTPOS, :TBLSZ, :TBLFSZ, :KEISZ, :SIKISZ, :SEATMAX, :MUKO)");
     q.SetParam(QStringLiteral("KANRINO"), r.kanriNo);
     q.SetParam(QStringLiteral("KANRINM"), textAsIs(r.kanriNm));
     q.SetParam(QStringLiteral("SINROSEI"), textAsIs(r.sinroSei));
@@ -350,8 +354,22 @@ void insertReceptionRow(const Reception &r)
     q.SetParam(QStringLiteral("TBLFSZ"), r.print.tblfsz);
     q.SetParam(QStringLiteral("KEISZ"), r.print.keisz);
     q.SetParam(QStringLiteral("SIKISZ"), r.print.sikisz);
+    q.SetParam(QStringLiteral("SEATMAX"), r.seatMax);
+    q.SetParam(QStringLiteral("MUKO"), r.muko);
     q.ExecSQL();
     q.Close();
+}
+
+int updateSeatingOptions(int kanriNo, int seatMax, int muko)
+{
+    TQuery q;
+    q << QStringLiteral("UPDATE D_HED SET SEATMAX = :SEATMAX, MUKO = :MUKO WHERE KANRINO = :KANRINO");
+    q.SetParam(QStringLiteral("SEATMAX"), seatMax);
+    q.SetParam(QStringLiteral("MUKO"), muko);
+    q.SetParam(QStringLiteral("KANRINO"), kanriNo);
+    const int rows = q.ExecSQL();
+    q.Close();
+    return rows;
 }
 
 QString printerSettingsPath(int kanriNo, const QString &dataFolder)

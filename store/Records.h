@@ -3,7 +3,7 @@
 // every statement on a table lives in one file (RecReception.cpp for D_HED,
 // RecAttendees.cpp for D_TABLE, RecTableNames.cpp for D_TABNM,
 // RecTablePositions.cpp for D_TABPOS, RecHeadTable.cpp for D_HINA,
-// RecDefaults.cpp for M_SYSTEM).
+// RecDefaults.cpp for M_SYSTEM, RecAttributes.cpp for D_ATTR).
 //
 // All functions use the shared connection (dmMAIN()) and throw DbError when a
 // statement fails. Functions named save*/replace*/delete* that run several
@@ -60,6 +60,8 @@ struct Reception : ReceptionSetup
 {
     QString plPath;
     PrintOptions print;
+    int seatMax = 4; // SEATMAX: seats per table side
+    int muko = 0;    // MUKO 1: the families' sides are swapped (婿養子)
 
     // Tables of tier t (1..5): SEKICOLt when t is within the tier count, else 0.
     int tablesOfTier(int t) const;
@@ -116,6 +118,9 @@ SetupSaveResult saveReceptionSetup(const ReceptionSetup &setup, bool isNew, cons
 // The print form's update of the print columns. Returns the rows changed.
 int updatePrintOptions(int kanriNo, const PrintOptions &o);
 
+// SEATMAX and MUKO of reception n. Returns the rows changed.
+int updateSeatingOptions(int kanriNo, int seatMax, int muko);
+
 // Deletes a reception with all its rows, in one transaction.
 void deleteReception(int kanriNo);
 // The same inside the caller's transaction.
@@ -157,12 +162,13 @@ QList<AttendeeWithTable> loadAttendeesWithTables(int kanriNo);
 int maxAttendeeNo(int kanriNo);
 
 // Replaces all attendees of reception n by `list`, stored exactly as given,
-// in one transaction.
+// in one transaction; the attributes of attendees no longer there go too.
 void replaceAttendees(int kanriNo, const QList<Attendee> &list);
 void replaceAttendeeRows(int kanriNo, const QList<Attendee> &list);
 // Adds attendees (inside the caller's transaction); the statement is
 // prepared once.
 void insertAttendeeRows(int kanriNo, const QList<Attendee> &list);
+// Deletes every attendee of reception n with his attributes.
 void deleteAttendeeRows(int kanriNo);
 
 // The CSV import's insert: KANRINO, KJNNO and the four texts, the seat
@@ -248,6 +254,46 @@ std::optional<HeadTable> loadHeadTable(int kanriNo);
 // row, also with another program writing. Texts are stored exactly as given.
 void saveHeadTable(int kanriNo, const HeadTable &h);
 void deleteHeadTableRows(int kanriNo);
+
+// ---------------------------------------------------------------- D_ATTR
+
+// What the planner knows about a guest. A guest without a stored row has
+// every value at its default (as constructed here).
+struct GuestAttributes
+{
+    int kjnNo = 0;
+    int side = 0;   // 0 not set (both families), 1 新郎側, 2 新婦側
+    int kankei = 0; // relation in seating rank: 0 not set, 1 主賓 … 10 両親
+    int party = 0;  // 0 none; the same number sits together
+    int age = 0;    // 0 大人, 1 小学生, 2 幼児, 3 乳児
+    QString gift;   // gift pattern, empty: none
+    int meal = 0;   // 0 通常, 1 お子様, 2 幼児食, 3 不要
+    QString allergy;
+    int chair = 0;   // 0 none, 1 車椅子, 2 ベビーチェア
+    int carfare = 0; // お車代 in yen
+    int locked = 0;  // 1: automatic seating keeps the seat
+    QString note;
+
+    // Every value but the number at its default.
+    bool isDefault() const;
+    bool operator==(const GuestAttributes &) const = default;
+};
+
+// Longest texts, in Shift_JIS bytes as the other texts are measured.
+constexpr int GiftMaxBytes = 2;
+constexpr int AllergyMaxBytes = 40;
+constexpr int NoteMaxBytes = 60;
+
+// The stored rows of reception n, in attendee-number order.
+QList<GuestAttributes> loadAttributes(int kanriNo);
+// Stores the attributes of the attendees given, replacing theirs; a row at
+// every default is removed. In one transaction.
+void saveAttributes(int kanriNo, const QList<GuestAttributes> &list);
+void saveAttributeRows(int kanriNo, const QList<GuestAttributes> &list);
+// Inside the caller's transaction: every row of reception n; the rows of
+// attendees reception n no longer has.
+void deleteAttributeRows(int kanriNo);
+void deleteOrphanAttributeRows(int kanriNo);
 
 // ---------------------------------------------------------------- M_SYSTEM
 

@@ -1,4 +1,4 @@
-// The reception snapshot: one read transaction over the five tables.
+// The reception snapshot: one read transaction over the six tables.
 #include "store/Snapshot.h"
 
 #include "store/UntDM.h"
@@ -49,7 +49,18 @@ std::optional<ReceptionSnapshot> loadSnapshot(int kanriNo)
     s->tableNames = loadTableNames(kanriNo);
     s->positions = loadTablePositions(kanriNo);
     s->headTable = loadHeadTable(kanriNo);
+    s->attributes = loadAttributes(kanriNo);
     return s;
+}
+
+GuestAttributes ReceptionSnapshot::attributesOf(int kjnNo) const
+{
+    for (const GuestAttributes &a : attributes)
+        if (a.kjnNo == kjnNo)
+            return a;
+    GuestAttributes none;
+    none.kjnNo = kjnNo;
+    return none;
 }
 
 } // namespace rec

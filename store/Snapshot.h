@@ -18,6 +18,11 @@ struct ReceptionSnapshot
     QList<TableName> tableNames;        // in the order the database gives them
     QList<TablePosition> positions;     // by tier and table
     std::optional<HeadTable> headTable; // none when the reception has no D_HINA row
+    // The stored attribute rows in attendee-number order; a guest without
+    // one has every default (attributesOf). SEATMAX and MUKO are in reception.
+    QList<GuestAttributes> attributes;
+
+    GuestAttributes attributesOf(int kjnNo) const;
 };
 
 // Reads reception n with all its rows from the shared connection, in one read

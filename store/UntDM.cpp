@@ -1,6 +1,7 @@
 #include "store/UntDM.h"
 
 #include "store/DbFailure.h"
+#include "store/SchemaVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,6 +177,7 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
     Close();
     m_failure = OpenFailure::None;
     m_openCode = 0;
+    m_upgradeCopy.clear();
     const QFileInfo info(path);
     const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.exists() && !info.isSymLink()) {
@@ -204,6 +206,8 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
     }
     // Failing only here, once the probe and the handle are gone, lets the
     // connection be removed without leaking the open file.
+    if (ok)
+        ok = upToDate(info.absolutePath(), file, &why);
     if (!ok) {
         const int code = m_openCode;
         const OpenFailure failure = m_failure;
@@ -213,6 +217,34 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
         return false;
     }
     return true;
+}
+
+bool TdmMAIN::upToDate(const QString &dataFolder, const QString &file, QString *why)
+{
+    const int version = schema::versionOf(ADOCMDB());
+    if (version < schema::Current && m_readOnly) {
+        m_failure = OpenFailure::Outdated;
+        *why = QStringLiteral(
+                   "以前の版のキボラのデータベースです。読み取り専用のため新しい版に更新できず、開けません。\n%1")
+                   .arg(file);
+        return false;
+    }
+    QString copy;
+    switch (schema::bringUpToDate(ADOCMDB(), dataFolder, &copy, why)) {
+    case schema::Outcome::UpToDate:
+        return true;
+    case schema::Outcome::Upgraded:
+        m_upgradeCopy = copy;
+        return true;
+    case schema::Outcome::TooNew:
+        m_failure = OpenFailure::TooNew;
+        break;
+    case schema::Outcome::Failed:
+        m_failure = OpenFailure::Outdated;
+        break;
+    }
+    *why += QStringLiteral("\n") + file;
+    return false;
 }
 
 TQuery::TQuery() : TQuery(QSqlDatabase::database(TdmMAIN::ConnectionName, false)) {}

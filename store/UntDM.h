@@ -36,7 +36,8 @@ public:
 
     // Opens an existing database file read-write; never creates it. Proves
     // the file usable with one read of M_SYSTEM (waiting for another
-    // program's lock as a save does). On failure the connection is closed,
+    // program's lock as a save does). A database of an earlier version is
+    // brought up to date, a checked copy kept first; a later one is refused. On failure the connection is closed,
     // *error says why in Japanese (what, the file, the cause), and the folder
     // is left as it was.
     bool OpenDatabase(const QString &path, QString *error = nullptr);
@@ -47,9 +48,14 @@ public:
     // SQLite's result code of the last failed OpenDatabase; 0 when the file
     // was missing or the code is unknown.
     int openErrorCode() const { return m_openCode; }
-    // What kind of failure the last failed OpenDatabase was.
-    enum class OpenFailure { None, Missing, NotAFile, Empty, NotOurs, InUse, Damaged, Other };
+    // What kind of failure the last failed OpenDatabase was. TooNew: made by
+    // a later version, left untouched; Outdated: of an earlier version and
+    // could not be brought up to date (nothing changed).
+    enum class OpenFailure { None, Missing, NotAFile, Empty, NotOurs, InUse, Damaged, TooNew, Outdated, Other };
     OpenFailure openFailure() const { return m_failure; }
+    // The checked copy kept before the last OpenDatabase brought an earlier
+    // version's database up to date; empty when it did not.
+    QString upgradeCopy() const { return m_upgradeCopy; }
 
     QSqlDatabase ADOCMDB() const;
 
@@ -60,11 +66,15 @@ private:
     // Opens a rolled-back private copy of a write-protected database with a
     // hot journal, read-only.
     bool openRecovered(const QString &absolutePath, const QString &file, QString *why);
+    // Brings a database of an earlier version up to date (a copy kept in
+    // the backup folder of dataFolder first); refuses a later version.
+    bool upToDate(const QString &dataFolder, const QString &file, QString *why);
 
     bool m_added = false;
     bool m_readOnly = false;
     int m_openCode = 0;
     OpenFailure m_failure = OpenFailure::None;
+    QString m_upgradeCopy;
     std::unique_ptr<QTemporaryDir> m_recovered;
 };
 

@@ -1,5 +1,7 @@
--- The Kivora database: six tables, created once by `kivora-tool init`.
--- The program itself never creates or alters a table.
+-- The Kivora database: seven tables, created once by `kivora-tool init`.
+-- The program never creates a table; opening a database of an earlier
+-- version brings it up to this one (store/SchemaVersion.cpp), the version
+-- kept in PRAGMA user_version.
 
 CREATE TABLE M_SYSTEM (
   CD    INTEGER NOT NULL PRIMARY KEY,
@@ -45,7 +47,9 @@ CREATE TABLE D_HED (
   TBLSZ    INTEGER,
   TBLFSZ   INTEGER,
   KEISZ    INTEGER,
-  SIKISZ   INTEGER
+  SIKISZ   INTEGER,
+  SEATMAX  INTEGER DEFAULT 4, -- seats per table side
+  MUKO     INTEGER DEFAULT 0  -- 1: the families' sides are swapped
 );
 
 CREATE TABLE D_HINA (
@@ -86,6 +90,25 @@ CREATE TABLE D_TABPOS (
   TBLCOL  INTEGER NOT NULL,
   TBLPOS  INTEGER,
   PRIMARY KEY (KANRINO, TBLROW, TBLCOL)
+);
+
+-- What the planner knows about a guest; a guest without a row reads as all
+-- defaults. Other tools read this table: its columns are a contract.
+CREATE TABLE D_ATTR (
+  KANRINO INTEGER NOT NULL,
+  KJNNO   INTEGER NOT NULL,
+  SIDE    INTEGER NOT NULL DEFAULT 0,  -- 0 not set, 1 groom's, 2 bride's
+  KANKEI  INTEGER NOT NULL DEFAULT 0,  -- relation in seating rank, 0 not set, 1 主賓 .. 10 両親
+  PARTY   INTEGER NOT NULL DEFAULT 0,  -- same number: sit together
+  AGE     INTEGER NOT NULL DEFAULT 0,  -- 0 adult, 1 school child, 2 infant, 3 baby
+  GIFT    TEXT    NOT NULL DEFAULT '', -- gift pattern, up to 2 bytes
+  MEAL    INTEGER NOT NULL DEFAULT 0,  -- 0 normal, 1 child, 2 infant, 3 none
+  ALLERGY TEXT    NOT NULL DEFAULT '', -- up to 40 bytes
+  CHAIR   INTEGER NOT NULL DEFAULT 0,  -- 0 none, 1 wheelchair, 2 baby chair
+  CARFARE INTEGER NOT NULL DEFAULT 0,  -- yen
+  LOCKED  INTEGER NOT NULL DEFAULT 0,  -- 1: automatic seating keeps the seat
+  NOTE    TEXT    NOT NULL DEFAULT '', -- up to 60 bytes
+  PRIMARY KEY (KANRINO, KJNNO)
 );
 
 INSERT INTO M_SYSTEM (CD, NUM1, NUM2, STR1, STR2, STR3) VALUES (1, 0, 0, NULL, NULL, NULL);

@@ -882,7 +882,7 @@ TEST_F(ChartFromMemory, AGuestMovedInMemoryIsDrawnAtHisNewSeat)
         .guest(QStringLiteral("山田 太郎"), 1, 1, 0, 1)
         .guest(QStringLiteral("佐藤 花子"), 1, 1, 0, 2)
         .guest(QStringLiteral("鈴木 一郎"), 1, 2, 1, 1);
-    rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head, {}};
     ASSERT_FALSE(dm.isOpen());
     ASSERT_FALSE(QSqlDatabase::database(TdmMAIN::ConnectionName, false).isOpen());
 
@@ -943,7 +943,7 @@ TEST_F(ChartFromMemory, TheOrderOfTablesInMemoryDoesNotChangeThePage)
         .tableName(2, 2, QStringLiteral("竹"))
         .guest(QStringLiteral("山田 太郎"), 1, 3, 0, 1)
         .guest(QStringLiteral("佐藤 花子"), 2, 1, 1, 1);
-    rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head, {}};
     TplSetPrinter printer;
     printer.setDeviceValuesOverride(kA4Land600);
     const auto recording = [&] {

@@ -513,8 +513,9 @@ TEST_F(InpMenberTest, PreviewFollowsTheHeaderAndTheMappingAndIsRemembered)
         EXPECT_EQ(previewRows(*f),
                   (QStringList{QStringLiteral("新郎友人|株式会社キボラ第一営業部第二課|田中 太郎|ちゃん"),
                                QStringLiteral("新婦友人| |'佐藤 花子'| ")}));
+        // 備考 names the guests' note too.
         EXPECT_EQ(control<QLabel>(f.get(), "lblPreview")->text(),
-                  QStringLiteral("ファイルの行数：3 行　文字コード：UTF-8"));
+                  QStringLiteral("ファイルの行数：3 行　文字コード：UTF-8　属性の列：備考"));
         const auto *table = control<QTableWidget>(f.get(), "lstvPreview");
         EXPECT_EQ((QStringList{table->verticalHeaderItem(0)->text(), table->verticalHeaderItem(1)->text()}),
                   (QStringList{QStringLiteral("2"), QStringLiteral("3")})); // the file's line numbers

@@ -448,9 +448,10 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
          click("bbtnUpdate"),
          {true},
          [=](int k) {
-             // Statement 3 is the delete of the old guests, which has its own message.
-             return k == 3 ? QStringList{askClear, QStringLiteral("warning: 削除に失敗しました。")}
-                           : importFailed(askClear);
+             // Statements 3 and 4 delete the old guests and their attributes,
+             // which have their own message.
+             return k == 3 || k == 4 ? QStringList{askClear, QStringLiteral("warning: 削除に失敗しました。")}
+                                     : importFailed(askClear);
          },
          imported(askClear),
          importOpen},

@@ -322,8 +322,9 @@ TEST_F(MainMenu, ElementsHintsAndStatus)
         {"出席者CSV取込", "出席者ＣＳＶ取り込み", "ＣＳＶファイルから出席者を一括取り込みします。"},
         {"出席者一覧リスト", "出席者の一覧を出力します。", "出席者の一覧を出力します。"},
         {"初期値設定処理", "席次表作成時の初期値を設定します。", "席次表作成時の初期値を設定します。"},
+        {"出席者属性", "出席者属性", "側・間柄・引出物・料理など、出席者ごとの情報を入力します。"},
     };
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < int(std::size(expected)); ++i) {
         QPushButton *b = menu.findChild<QPushButton *>(QStringLiteral("BitBtn%1").arg(i + 1));
         ASSERT_NE(b, nullptr) << i;
         EXPECT_EQ(b->text(), QString::fromUtf8(expected[i].caption));

@@ -18,6 +18,7 @@ int usage()
 {
     err(importUsageLine());
     err(QStringLiteral("        K: CSVの列番号（1から）。0 は「対象項目無し」、--keisho では「様」"));
+    err(QStringLiteral("        --header だけで列を指定しないときは、見出しの名前から列を決めます"));
     return 2;
 }
 
@@ -44,13 +45,28 @@ bool columnArgument(const QString &text, int *column)
     return true;
 }
 
+// The option of each attribute column, in the order of attr::AllFields.
+const char *const AttributeOptions[] = {"--side",    "--kankei", "--party",   "--age",    "--gift", "--meal",
+                                        "--allergy", "--chair",  "--carfare", "--locked", "--note"};
+static_assert(std::size(AttributeOptions) == std::size(attr::AllFields));
+
+// Index of an attribute option, -1 when a is none.
+int attributeOption(const QString &a)
+{
+    for (size_t k = 0; k < std::size(AttributeOptions); ++k)
+        if (a == QLatin1String(AttributeOptions[k]))
+            return int(k);
+    return -1;
+}
+
 } // namespace
 
 QString importUsageLine()
 {
     return QStringLiteral(
-        "使い方: kivora-tool import N FILE --kata1 K --kata2 K --name K --keisho K [--header] [--append]"
-        " [--qualifier C] [--data-folder DIR]");
+        "使い方: kivora-tool import N FILE [--kata1 K --kata2 K --name K --keisho K] [--side K] [--kankei K]"
+        " [--party K] [--age K] [--gift K] [--meal K] [--allergy K] [--chair K] [--carfare K] [--locked K]"
+        " [--note K] [--header] [--append] [--qualifier C] [--data-folder DIR]");
 }
 
 int cmdImport(const QStringList &args)
@@ -64,6 +80,7 @@ int cmdImport(const QStringList &args)
         return usage();
     const QString file = args[1];
     QString folder;
+    bool anyAttribute = false;
     bool given[4] = {false, false, false, false};
     int *const columns[4] = {&request.mapping.kata1, &request.mapping.kata2, &request.mapping.name,
                              &request.mapping.keisho};
@@ -78,6 +95,10 @@ int cmdImport(const QStringList &args)
             if (!columnArgument(args[++i], columns[k]))
                 return usage();
             given[k] = true;
+        } else if (const int f = attributeOption(a); f >= 0 && hasValue) {
+            if (!columnArgument(args[++i], &request.mapping.attributes[size_t(f)]))
+                return usage();
+            anyAttribute = true;
         } else if (a == QLatin1String("--header")) {
             request.header = true;
         } else if (a == QLatin1String("--append")) {
@@ -90,7 +111,9 @@ int cmdImport(const QStringList &args)
             return usage();
         }
     }
-    if (!std::all_of(std::begin(given), std::end(given), [](bool g) { return g; }))
+    const bool anyText = std::any_of(std::begin(given), std::end(given), [](bool g) { return g; });
+    const bool fromHeader = request.header && !anyText && !anyAttribute;
+    if (!fromHeader && !std::all_of(std::begin(given), std::end(given), [](bool g) { return g; }))
         return usage();
 
     QString error;
@@ -98,6 +121,17 @@ int cmdImport(const QStringList &args)
     if (!text) {
         err(error);
         return 1;
+    }
+    if (fromHeader) {
+        const std::optional<csv::Mapping> named =
+            text->lines.isEmpty() ? std::nullopt : csv::mappingFromHeader(csv::splitFields(text->lines.first()));
+        if (!named) {
+            err(QStringLiteral("見出しの行に分かる列の名前がありません。列を --kata1 などで指定してください。"));
+            return 1;
+        }
+        const QString qualifier = request.mapping.qualifier;
+        request.mapping = *named;
+        request.mapping.qualifier = qualifier;
     }
     // The dialog's refusals, before anything is deleted.
     const QString refusal = csv::linesRefusal(*text, request.header);
@@ -149,6 +183,8 @@ int cmdImport(const QStringList &args)
         err(QStringLiteral("読めない文字を「\uFFFD」にして取り込んだ行: %1 行（%2 行目）")
                 .arg(r.damagedLineNos.size())
                 .arg(lineList(r.damagedLineNos)));
+    if (!r.badValues.isEmpty())
+        err(QStringLiteral("分からない値は既定値にしました: ") + r.badValues.join(QStringLiteral("、")));
     if (!r.failedLineNos.isEmpty()) {
         err(QStringLiteral("取り込めなかった行: %1 行目（%2）").arg(lineList(r.failedLineNos), r.failure));
         return 3;

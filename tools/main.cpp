@@ -3,6 +3,7 @@
 #include "tools/BackupCommands.h"
 #include "tools/ChartCommands.h"
 #include "tools/DemoCommand.h"
+#include "tools/ExportCommand.h"
 #include "tools/ImportCommand.h"
 #include "tools/ListCommand.h"
 #include "tools/ToolIo.h"
@@ -23,6 +24,7 @@ void usage()
     err(QStringLiteral("        kivora-tool demo [--data-folder DIR] [--replace]"));
     err(QStringLiteral("        ") + chartUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + importUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + exportUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + backupUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + restoreUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + listUsageLine().mid(QStringLiteral("使い方: ").size()));
@@ -86,6 +88,8 @@ int main(int argc, char **argv)
         return cmdRestore(args);
     if (command == QLatin1String("list"))
         return cmdList(args);
+    if (command == QLatin1String("export"))
+        return cmdExport(args);
     usage();
     return 2;
 }
