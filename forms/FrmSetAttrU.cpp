@@ -193,6 +193,23 @@ void TFrmSetAttr::resetInputs(bool header)
 
 QWidget *TFrmSetAttr::focusAfterSet() const { return grdAttr; }
 
+QStringList TFrmSetAttr::inputState() const
+{
+    // The grid's cells, whatever the order or filter shows: sorting and
+    // filtering change nothing that would be lost.
+    QStringList rows;
+    for (int row = 0; row < grdAttr->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grdAttr->columnCount(); ++column) {
+            const QTableWidgetItem *item = grdAttr->item(row, column);
+            cells << (item ? item->text() : QString());
+        }
+        rows << cells.join(QChar(0x1f));
+    }
+    rows.sort();
+    return rows;
+}
+
 bool TFrmSetAttr::applyToSelection()
 {
     const attr::Field f = attr::AllFields[cmbField->currentIndex()];

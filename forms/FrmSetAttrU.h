@@ -37,6 +37,7 @@ protected:
     void loadInput(int kanriNo) override;
     void resetInputs(bool header) override;
     QWidget *focusAfterSet() const override;
+    QStringList inputState() const override;
 
 private:
     void buildInput();

@@ -185,3 +185,26 @@ TEST_F(SetAttr, ACellThatIsNotUnderstoodStopsTheSave)
               QStringList{QStringLiteral("番号 3 のお車代「たくさん」は設定できません。")});
     EXPECT_EQ(rec::loadAttributes(3).size(), 1);
 }
+
+TEST_F(SetAttr, ClosingAsksOnlyWhenAValueWasChanged)
+{
+    const QString unsaved = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
+    // Sorting and filtering change nothing that would be lost.
+    control<QLineEdit>(form.get(), "edtFilter")->setText(QStringLiteral("新婦"));
+    grid->sortByColumn(1, Qt::DescendingOrder);
+    scripted().answers = {false};
+    form->close();
+    EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList());
+    EXPECT_FALSE(form->isVisible());
+
+    form->show();
+    control<QLineEdit>(form.get(), "edtFilter")->clear();
+    selectRows({0});
+    setValue(attr::Field::Gift, QStringLiteral("B"));
+    ASSERT_TRUE(form->applyToSelection());
+    scripted().answers = {false};
+    form->close();
+    EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList{unsaved});
+    EXPECT_TRUE(form->isVisible()); // No keeps the form and the value
+    EXPECT_EQ(cell(0, attr::Field::Gift), QStringLiteral("B"));
+}
