@@ -297,7 +297,7 @@ TEST_F(PlacementRun, HeightsAtOrBelowZeroAreSaidNotRecorded)
     b.headTable(rec::HeadTable{.sinroNm = QStringLiteral("太郎"), .sinpuNm = QStringLiteral("花子"), .persons = {}});
     for (int i = 1; i <= 300; ++i)
         b.guest(QStringLiteral("出席者 %1").arg(i), 1, 1, 0, i);
-    const rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    const rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head, {}};
     TplPrev doc;
     TplSetPrinter printer;
     printer.setDeviceValuesOverride(fullSheetDeviceValues(QPageSize(QPageSize::A4), QPageLayout::Landscape, 600));
@@ -323,7 +323,7 @@ TEST_F(PlacementRun, PaperTooSmallForTheFrameIsRefused)
 {
     ReceptionBuilder b(1);
     b.position(1, 1, 9).guest(QStringLiteral("青木 一郎"), 1, 1, 0, 1);
-    const rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head};
+    const rec::ReceptionSnapshot s{b.reception, b.attendees, b.names, b.positions, b.head, {}};
     const auto refusal = [](const char *size) {
         return QStringLiteral("用紙（%1mm）が小さすぎて、席次表が収まりません。\r\n用紙サイズを確認してください。")
             .arg(QString::fromUtf8(size));
