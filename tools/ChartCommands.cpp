@@ -59,9 +59,8 @@ int cmdChart(const QStringList &args)
 {
     if (args.isEmpty())
         return chartUsage();
-    bool ok = false;
-    const int kanriNo = args[0].toInt(&ok);
-    if (!ok || kanriNo < 1 || kanriNo > 99999999)
+    const int kanriNo = toolio::receptionNumber(args[0]);
+    if (kanriNo == 0)
         return chartUsage();
     QString folder;
     std::optional<QString> outArg;
@@ -83,6 +82,7 @@ int cmdChart(const QStringList &args)
         } else if (a == QLatin1String("--no-couple-titles")) {
             noCoupleTitles = true;
         } else if (a == QLatin1String("--dpi") && hasValue) {
+            bool ok = false;
             dpi = args[++i].toInt(&ok);
             if (!ok || dpi < 10 || dpi > 1200)
                 return chartUsage();
@@ -111,24 +111,9 @@ int cmdChart(const QStringList &args)
     if (!toolio::resolveDataFolder(folder))
         return 1;
 
-    // The reception is read whole, and the database closed, before drawing.
-    std::optional<rec::ReceptionSnapshot> snapshot;
-    {
-        const toolio::SharedDatabase db(folder);
-        if (!db.isOpen())
-            return 1;
-        try {
-            snapshot = rec::loadSnapshot(kanriNo);
-        } catch (const DbError &e) {
-            err(toolio::databaseReadError(folder, e.message()));
-            return 1;
-        }
-    }
-    if (!snapshot) {
-        // As the forms say it for a number that is not registered.
-        err(QStringLiteral("登録されていない管理番号です。（管理番号 %1）").arg(kanriNo));
+    std::optional<rec::ReceptionSnapshot> snapshot = toolio::loadReception(folder, kanriNo);
+    if (!snapshot)
         return 1;
-    }
     // The venue lines as the print form loads them; everything else the run
     // reads from the stored options itself, the end text as stored.
     rec::PrintOptions &o = snapshot->reception.print;

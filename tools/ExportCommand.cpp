@@ -31,9 +31,8 @@ int cmdExport(const QStringList &args)
 {
     if (args.isEmpty())
         return usage();
-    bool ok = false;
-    const int kanriNo = args[0].toInt(&ok);
-    if (!ok || kanriNo < 1 || kanriNo > 99999999)
+    const int kanriNo = toolio::receptionNumber(args[0]);
+    if (kanriNo == 0)
         return usage();
     QString folder, outPath;
     bool shiftJis = false; // UTF-8 keeps every name as written
@@ -54,22 +53,9 @@ int cmdExport(const QStringList &args)
         return usage();
     if (!toolio::resolveDataFolder(folder))
         return 1;
-    std::optional<rec::ReceptionSnapshot> snapshot;
-    {
-        const toolio::SharedDatabase db(folder);
-        if (!db.isOpen())
-            return 1;
-        try {
-            snapshot = rec::loadSnapshot(kanriNo);
-        } catch (const DbError &e) {
-            err(toolio::databaseReadError(folder, e.message()));
-            return 1;
-        }
-    }
-    if (!snapshot) {
-        err(QStringLiteral("存在しない管理番号です。"));
+    const std::optional<rec::ReceptionSnapshot> snapshot = toolio::loadReception(folder, kanriNo);
+    if (!snapshot)
         return 1;
-    }
     QStringList unwritable;
     const QByteArray bytes = csv::exportGuests(*snapshot, shiftJis, &unwritable);
     if (!unwritable.isEmpty()) {

@@ -47,22 +47,9 @@ void removeLaterPages(const QString &outPath, int first)
 // 0 when the document is ready, else the exit code.
 int buildList(int kanriNo, const QString &folder, TplPrev &doc, TplSetPrinter &printer)
 {
-    std::optional<rec::ReceptionSnapshot> s;
-    {
-        const toolio::SharedDatabase db(folder);
-        if (!db.isOpen())
-            return 1;
-        try {
-            s = rec::loadSnapshot(kanriNo);
-        } catch (const DbError &e) {
-            err(toolio::databaseReadError(folder, e.message()));
-            return 1;
-        }
-    }
-    if (!s) {
-        err(QStringLiteral("登録されていない管理番号です。"));
+    const std::optional<rec::ReceptionSnapshot> s = toolio::loadReception(folder, kanriNo);
+    if (!s)
         return 1;
-    }
     const attendeelist::Result r = attendeelist::draw(*s, doc, printer.deviceValues());
     if (!r.ok()) {
         err(r.message);
@@ -83,9 +70,8 @@ int cmdList(const QStringList &args)
 {
     if (args.isEmpty())
         return usage();
-    bool ok = false;
-    const int kanriNo = args[0].toInt(&ok);
-    if (!ok || kanriNo < 1 || kanriNo > 99999999)
+    const int kanriNo = toolio::receptionNumber(args[0]);
+    if (kanriNo == 0)
         return usage();
     QString folder, outPath, opsPath;
     for (qsizetype i = 1; i < args.size(); ++i) {

@@ -69,4 +69,30 @@ SharedDatabase::~SharedDatabase()
         setDmMAIN(nullptr);
 }
 
+int receptionNumber(const QString &arg)
+{
+    bool ok = false;
+    const int n = arg.toInt(&ok);
+    return ok && n >= 1 && n <= 99999999 ? n : 0;
+}
+
+std::optional<rec::ReceptionSnapshot> loadReception(const QString &folder, int kanriNo)
+{
+    std::optional<rec::ReceptionSnapshot> snapshot;
+    {
+        const SharedDatabase db(folder);
+        if (!db.isOpen())
+            return std::nullopt;
+        try {
+            snapshot = rec::loadSnapshot(kanriNo);
+        } catch (const DbError &e) {
+            err(databaseReadError(folder, e.message()));
+            return std::nullopt;
+        }
+    }
+    if (!snapshot) // as the forms say it for a number that is not registered
+        err(QStringLiteral("登録されていない管理番号です。（管理番号 %1）").arg(kanriNo));
+    return snapshot;
+}
+
 } // namespace toolio

@@ -1,9 +1,12 @@
 #pragma once
 // What every kivora-tool command shares: its two output streams, the usage
 // refusal, the data folder and the shared database connection.
+#include "store/Snapshot.h"
 #include "store/UntDM.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace toolio {
 
@@ -24,6 +27,13 @@ QString databaseReadError(const QString &folder, const QString &why);
 // A refused write: the database file and the cause in Japanese (SQLite's
 // own text only when there is no cause to name).
 QString databaseWriteError(const QString &folder, const DbError &e);
+
+// A reception number argument (1..99999999); 0 when it is not one.
+int receptionNumber(const QString &arg);
+// The whole reception from the data folder's database, read before anything
+// is drawn or written and the database closed again; nullopt, with the
+// message on stderr, when it cannot be read or is not registered.
+std::optional<rec::ReceptionSnapshot> loadReception(const QString &folder, int kanriNo);
 
 // The database of a data folder as the shared connection while this lives.
 // When it cannot be opened, the reason is on stderr and isOpen() is false.
