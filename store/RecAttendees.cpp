@@ -28,20 +28,12 @@ void readAttendee(const TQuery &q, Attendee &a)
 
 QList<AttendeeWithTable> readWithTables(TQuery &q)
 {
-    QList<AttendeeWithTable> list;
-    try {
-        for (q.Open(); !q.Eof(); q.Next()) {
-            AttendeeWithTable a;
-            readAttendee(q, a);
-            a.tblNm = q.AsString(QStringLiteral("TBLNM"));
-            list.append(a);
-        }
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
-    return list;
+    return readRows<AttendeeWithTable>(q, [](const TQuery &row) {
+        AttendeeWithTable a;
+        readAttendee(row, a);
+        a.tblNm = row.AsString(QStringLiteral("TBLNM"));
+        return a;
+    });
 }
 
 // Empty texts bind as NULL, as the columns read back.
@@ -66,19 +58,11 @@ QList<Attendee> loadAttendees(int kanriNo)
     q << QStringLiteral("SELECT * FROM D_TABLE") << QStringLiteral(" WHERE KANRINO = :KANRINO")
       << QStringLiteral(" ORDER BY KJNNO");
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-    QList<Attendee> list;
-    try {
-        for (q.Open(); !q.Eof(); q.Next()) {
-            Attendee a;
-            readAttendee(q, a);
-            list.append(a);
-        }
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
-    return list;
+    return readRows<Attendee>(q, [](const TQuery &row) {
+        Attendee a;
+        readAttendee(row, a);
+        return a;
+    });
 }
 
 QList<AttendeeWithTable> loadAttendeesWithTables(int kanriNo)

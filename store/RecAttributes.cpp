@@ -60,19 +60,11 @@ QList<GuestAttributes> loadAttributes(int kanriNo)
     TQuery q;
     q << QStringLiteral("SELECT * FROM D_ATTR WHERE KANRINO = :KANRINO ORDER BY KJNNO");
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-    QList<GuestAttributes> list;
-    try {
-        for (q.Open(); !q.Eof(); q.Next()) {
-            GuestAttributes a;
-            readAttributes(q, a);
-            list.append(a);
-        }
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
-    return list;
+    return readRows<GuestAttributes>(q, [](const TQuery &row) {
+        GuestAttributes a;
+        readAttributes(row, a);
+        return a;
+    });
 }
 
 void saveAttributeRows(int kanriNo, const QList<GuestAttributes> &list)

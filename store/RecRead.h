@@ -2,6 +2,7 @@
 // Reading stored integers into the records' 32-bit fields.
 #include "store/UntDM.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -16,5 +17,22 @@ namespace rec {
 inline int saturatedInt(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }
 
 inline int asInt(const TQuery &q, const QString &column) { return saturatedInt(q.AsInteger(column)); }
+
+// Every row of the query as readRow makes it; the statement is closed
+// whether or not a row fails, so none is left open while a caller rolls back.
+template <class T, class ReadRow>
+QList<T> readRows(TQuery &q, ReadRow readRow)
+{
+    QList<T> list;
+    try {
+        for (q.Open(); !q.Eof(); q.Next())
+            list.append(readRow(q));
+    } catch (...) {
+        q.Close();
+        throw;
+    }
+    q.Close();
+    return list;
+}
 
 } // namespace rec

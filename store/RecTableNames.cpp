@@ -12,17 +12,10 @@ QList<TableName> loadTableNames(int kanriNo)
     q << QStringLiteral("SELECT DN.TBLROW, DN.TBLCOL, DN.TBLNM") << QStringLiteral("  FROM D_TABNM DN")
       << QStringLiteral(" WHERE DN.KANRINO = :KANRINO");
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-    QList<TableName> names;
-    try {
-        for (q.Open(); !q.Eof(); q.Next())
-            names.append({asInt(q, QStringLiteral("TBLROW")), asInt(q, QStringLiteral("TBLCOL")),
-                          q.AsString(QStringLiteral("TBLNM"))});
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
-    return names;
+    return readRows<TableName>(q, [](const TQuery &row) {
+        return TableName{asInt(row, QStringLiteral("TBLROW")), asInt(row, QStringLiteral("TBLCOL")),
+                         row.AsString(QStringLiteral("TBLNM"))};
+    });
 }
 
 void deleteTableNameRows(int kanriNo)

@@ -12,17 +12,10 @@ QList<TablePosition> loadTablePositions(int kanriNo)
     q << QStringLiteral("SELECT TBLROW, TBLCOL, TBLPOS FROM D_TABPOS WHERE KANRINO = :KANRINO")
       << QStringLiteral(" ORDER BY TBLROW, TBLCOL");
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);
-    QList<TablePosition> list;
-    try {
-        for (q.Open(); !q.Eof(); q.Next())
-            list.append({asInt(q, QStringLiteral("TBLROW")), asInt(q, QStringLiteral("TBLCOL")),
-                         asInt(q, QStringLiteral("TBLPOS"))});
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
-    return list;
+    return readRows<TablePosition>(q, [](const TQuery &row) {
+        return TablePosition{asInt(row, QStringLiteral("TBLROW")), asInt(row, QStringLiteral("TBLCOL")),
+                             asInt(row, QStringLiteral("TBLPOS"))};
+    });
 }
 
 void deleteTablePositionRows(int kanriNo)
