@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 EditFormSettings attrSettings()
@@ -59,6 +61,23 @@ public:
             QStyledItemDelegate::setModelData(editor, model, index);
     }
 };
+
+// A guest who is a child, to ask which honorifics children are offered.
+rec::GuestAttributes childProbe()
+{
+    rec::GuestAttributes g;
+    g.age = 1;
+    return g;
+}
+
+// Honorifics as the grid shows them; no honorific reads 「なし」.
+QString honorificsText(const QStringList &list)
+{
+    QStringList shown;
+    for (const QString &h : list)
+        shown << (h.isEmpty() ? QStringLiteral("なし") : h);
+    return shown.join(QStringLiteral("／"));
+}
 
 QTableWidgetItem *shownItem(const QVariant &value)
 {
@@ -105,6 +124,13 @@ void TFrmSetAttr::buildInput()
     QPushButton *guess = parts::button(QStringLiteral("btnGuess"), QStringLiteral("肩書きから推定"), area,
                                        QStringLiteral("未設定の側と間柄を、肩書きから推定して埋めます。"));
     connect(guess, &QPushButton::clicked, this, [this] { guessFromTitles(); });
+    cmbChildHonor = new QComboBox(area);
+    cmbChildHonor->setObjectName(QStringLiteral("cmbChildHonor"));
+    cmbChildHonor->addItems(attr::suggestedHonorifics(childProbe()));
+    cmbChildHonor->setToolTip(QStringLiteral("子供に提案する敬称です。"));
+    QPushButton *honor = parts::button(QStringLiteral("btnHonor"), QStringLiteral("敬称の提案"), area,
+                                       QStringLiteral("選択した行のうち、提案と異なる敬称を確認のうえ変更します。"));
+    connect(honor, &QPushButton::clicked, this, [this] { applyHonorifics(); });
     edtFilter = new QLineEdit(area);
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
     edtFilter->setPlaceholderText(QStringLiteral("絞り込み"));
@@ -116,6 +142,10 @@ void TFrmSetAttr::buildInput()
     bulk->addWidget(apply);
     bulk->addSpacing(16);
     bulk->addWidget(guess);
+    bulk->addSpacing(16);
+    bulk->addWidget(new QLabel(QStringLiteral("子供"), area));
+    bulk->addWidget(cmbChildHonor);
+    bulk->addWidget(honor);
     bulk->addStretch(1);
     bulk->addWidget(new QLabel(QStringLiteral("絞り込み"), area));
     bulk->addWidget(edtFilter);
@@ -126,6 +156,7 @@ void TFrmSetAttr::buildInput()
                            QStringLiteral("肩書2")};
     for (attr::Field f : attr::AllFields)
         headers << attr::label(f);
+    headers << QStringLiteral("敬称") << QStringLiteral("敬称の提案");
     grdAttr->setColumnCount(int(headers.size()));
     grdAttr->setHorizontalHeaderLabels(headers);
     grdAttr->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -136,7 +167,7 @@ void TFrmSetAttr::buildInput()
     grdAttr->verticalHeader()->hide();
     connect(grdAttr, &QTableWidget::itemChanged, this, [this] {
         if (!m_filling)
-            refreshCounts();
+            refreshDerived();
     });
 
     lblCounts = new QLabel(area);
@@ -159,6 +190,8 @@ void TFrmSetAttr::fillRow(int row, const rec::Attendee &a, const rec::GuestAttri
     int column = FirstAttrColumn;
     for (attr::Field f : attr::AllFields)
         grdAttr->setItem(row, column++, new QTableWidgetItem(attr::shown(g, f)));
+    grdAttr->setItem(row, HonorColumn, shownItem(a.keisho.trimmed()));
+    grdAttr->setItem(row, SuggestColumn, shownItem(QString()));
 }
 
 void TFrmSetAttr::loadInput(int n)
@@ -168,17 +201,21 @@ void TFrmSetAttr::loadInput(int n)
     for (const rec::GuestAttributes &g : rec::loadAttributes(n))
         stored.insert(g.kjnNo, g);
     m_filling = true;
+    m_storedKeisho.clear();
     grdAttr->setSortingEnabled(false);
     grdAttr->setUpdatesEnabled(false);
     grdAttr->setRowCount(int(guests.size()));
-    for (int row = 0; row < guests.size(); ++row)
+    for (int row = 0; row < guests.size(); ++row) {
         fillRow(row, guests[row], stored.value(guests[row].kjnNo));
+        m_storedKeisho.insert(guests[row].kjnNo, guests[row].keisho.trimmed());
+    }
+    refreshSuggestions();
     grdAttr->setSortingEnabled(true);
     grdAttr->sortByColumn(0, Qt::AscendingOrder);
     grdAttr->resizeColumnsToContents();
     grdAttr->setUpdatesEnabled(true);
     m_filling = false;
-    refreshCounts();
+    refreshDerived();
 }
 
 void TFrmSetAttr::resetInputs(bool header)
@@ -186,6 +223,7 @@ void TFrmSetAttr::resetInputs(bool header)
     TFrmEditBase::resetInputs(header);
     if (header) {
         grdAttr->setRowCount(0);
+        m_storedKeisho.clear();
         edtFilter->clear();
         lblCounts->clear();
     }
@@ -228,7 +266,7 @@ bool TFrmSetAttr::applyToSelection()
             grdAttr->item(index.row(), column)->setText(value);
     grdAttr->setSortingEnabled(true);
     m_filling = false;
-    refreshCounts();
+    refreshDerived();
     return true;
 }
 
@@ -268,7 +306,7 @@ void TFrmSetAttr::guessFromTitles()
     }
     grdAttr->setSortingEnabled(true);
     m_filling = false;
-    refreshCounts();
+    refreshDerived();
     prompter().information(QStringLiteral("%1 人の側・間柄を肩書きから推定しました。").arg(filled));
 }
 
@@ -306,7 +344,79 @@ QString TFrmSetAttr::countsText() const
     return QStringLiteral("%1 人　").arg(grdAttr->rowCount()) + parts.join(QStringLiteral("　"));
 }
 
-void TFrmSetAttr::refreshCounts() { lblCounts->setText(countsText()); }
+void TFrmSetAttr::refreshDerived()
+{
+    refreshSuggestions();
+    lblCounts->setText(countsText());
+}
+
+QStringList TFrmSetAttr::rowSuggestions(int row) const
+{
+    rec::GuestAttributes g;
+    QString why;
+    return rowAttributes(row, &g, &why) ? attr::suggestedHonorifics(g) : QStringList();
+}
+
+void TFrmSetAttr::refreshSuggestions()
+{
+    const bool filling = m_filling;
+    const bool sorting = grdAttr->isSortingEnabled();
+    m_filling = true; // the suggestion cells are no edit of the planner's
+    grdAttr->setSortingEnabled(false);
+    for (int row = 0; row < grdAttr->rowCount(); ++row)
+        grdAttr->item(row, SuggestColumn)->setText(honorificsText(rowSuggestions(row)));
+    grdAttr->setSortingEnabled(sorting);
+    m_filling = filling;
+}
+
+bool TFrmSetAttr::applyHonorifics()
+{
+    QList<QPair<int, QString>> changes; // row, new honorific
+    QStringList lines;
+    QList<int> rows;
+    for (const QModelIndex &index : grdAttr->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end()); // listed as the grid shows them
+    for (int row : rows) {
+        const QStringList offered = rowSuggestions(row);
+        const QString now = grdAttr->item(row, HonorColumn)->text();
+        if (grdAttr->isRowHidden(row) || offered.isEmpty() || offered.contains(now))
+            continue;
+        const QString next = offered.size() == 1 ? offered.first() : cmbChildHonor->currentText();
+        changes << qMakePair(row, next);
+        lines << QStringLiteral("%1　%2 → %3")
+                     .arg(grdAttr->item(row, 1)->text(), honorificsText({now}), honorificsText({next}));
+    }
+    if (changes.isEmpty()) {
+        prompter().information(QStringLiteral("選択した行に、敬称の提案はありません。"));
+        return false;
+    }
+    const QString ask = QStringLiteral("次の %1 人の敬称を変更します。\r\n%2\r\nよろしいですか？")
+                            .arg(changes.size())
+                            .arg(lines.join(QStringLiteral("\r\n")));
+    if (!prompter().question(ask))
+        return false;
+    m_filling = true;
+    grdAttr->setSortingEnabled(false);
+    for (const auto &[row, next] : changes)
+        grdAttr->item(row, HonorColumn)->setText(next);
+    grdAttr->setSortingEnabled(true);
+    m_filling = false;
+    refreshDerived();
+    return true;
+}
+
+QList<QPair<int, QString>> TFrmSetAttr::changedHonorifics() const
+{
+    QList<QPair<int, QString>> changed;
+    for (int row = 0; row < grdAttr->rowCount(); ++row) {
+        const int kjnNo = grdAttr->item(row, 0)->data(Qt::DisplayRole).toInt();
+        const QString now = grdAttr->item(row, HonorColumn)->text();
+        if (now != m_storedKeisho.value(kjnNo))
+            changed << qMakePair(kjnNo, now);
+    }
+    return changed;
+}
 
 void TFrmSetAttr::bbtnExecuteClick()
 {
@@ -323,7 +433,7 @@ void TFrmSetAttr::bbtnExecuteClick()
     if (!prompter().question(QStringLiteral("更新します。\r\nよろしいですか？")))
         return;
     try {
-        rec::saveAttributes(kanriNo(), list);
+        rec::saveAttributes(kanriNo(), list, changedHonorifics());
     } catch (const DbError &e) {
         prompter().error(dbfail::withCause(QStringLiteral("出席者属性書込みエラー"), e));
         return;

@@ -8,6 +8,10 @@
 #include "store/GuestRules.h"
 #include "store/Records.h"
 
+#include <QMap>
+
+#include <iterator>
+
 class QComboBox;
 class QLabel;
 class QTableWidget;
@@ -20,12 +24,18 @@ public:
 
     // The grid's first attribute column; before it the shown columns.
     static constexpr int FirstAttrColumn = 4;
+    // After the attributes: the stored honorific and the one suggested.
+    static constexpr int HonorColumn = FirstAttrColumn + int(std::size(attr::AllFields));
+    static constexpr int SuggestColumn = HonorColumn + 1;
 
     // Sets the field chosen in cmbField to cmbValue's text on every selected
     // row; false (and a warning) when the value is not one the field takes.
     bool applyToSelection();
     // 肩書きから推定: fills side and relation where they are not set.
     void guessFromTitles();
+    // 敬称の提案: on the selected rows whose honorific is not one suggested,
+    // sets the suggestion (children: cmbChildHonor's) once the planner agrees.
+    bool applyHonorifics();
     // Shows only the rows holding the filter text in any column.
     void applyFilter(const QString &text);
     // The counts below the grid, from the rows as they are now.
@@ -45,12 +55,17 @@ private:
     // The attributes of a grid row as typed; false with *why when a cell is
     // not understood.
     bool rowAttributes(int row, rec::GuestAttributes *g, QString *why) const;
-    void refreshCounts();
+    void refreshDerived(); // suggestions and counts, from the rows as they are now
+    QStringList rowSuggestions(int row) const;
+    void refreshSuggestions();
+    QList<QPair<int, QString>> changedHonorifics() const;
 
     QTableWidget *grdAttr = nullptr;
     QComboBox *cmbField = nullptr;
     QComboBox *cmbValue = nullptr;
+    QComboBox *cmbChildHonor = nullptr;
     QLineEdit *edtFilter = nullptr;
     QLabel *lblCounts = nullptr;
+    QMap<int, QString> m_storedKeisho;
     bool m_filling = false;
 };

@@ -89,10 +89,19 @@ void saveAttributeRows(int kanriNo, const QList<GuestAttributes> &list)
     drop.Close();
 }
 
-void saveAttributes(int kanriNo, const QList<GuestAttributes> &list)
+void saveAttributes(int kanriNo, const QList<GuestAttributes> &list, const QList<QPair<int, QString>> &keisho)
 {
     TTransaction tx;
     saveAttributeRows(kanriNo, list);
+    TQuery q;
+    q << QStringLiteral("UPDATE D_TABLE SET KEISHO = :KEISHO WHERE KANRINO = :KANRINO AND KJNNO = :KJNNO");
+    for (const auto &[kjnNo, text] : keisho) {
+        q.SetParam(QStringLiteral("KEISHO"), text);
+        q.SetParam(QStringLiteral("KANRINO"), kanriNo);
+        q.SetParam(QStringLiteral("KJNNO"), kjnNo);
+        q.ExecSQL();
+    }
+    q.Close();
     tx.Commit();
 }
 

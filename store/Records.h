@@ -287,8 +287,9 @@ constexpr int NoteMaxBytes = 60;
 // The stored rows of reception n, in attendee-number order.
 QList<GuestAttributes> loadAttributes(int kanriNo);
 // Stores the attributes of the attendees given, replacing theirs; a row at
-// every default is removed. In one transaction.
-void saveAttributes(int kanriNo, const QList<GuestAttributes> &list);
+// every default is removed; with them the honorifics given (attendee
+// number -> KEISHO). In one transaction.
+void saveAttributes(int kanriNo, const QList<GuestAttributes> &list, const QList<QPair<int, QString>> &keisho = {});
 void saveAttributeRows(int kanriNo, const QList<GuestAttributes> &list);
 // Inside the caller's transaction: every row of reception n; the rows of
 // attendees reception n no longer has.

@@ -208,3 +208,77 @@ TEST_F(SetAttr, ClosingAsksOnlyWhenAValueWasChanged)
     EXPECT_TRUE(form->isVisible()); // No keeps the form and the value
     EXPECT_EQ(cell(0, attr::Field::Gift), QStringLiteral("B"));
 }
+
+namespace {
+
+QStringList storedHonorifics()
+{
+    QStringList list;
+    for (const rec::Attendee &a : rec::loadAttendees(3))
+        list << a.keisho;
+    return list;
+}
+
+} // namespace
+
+class SetAttrHonor : public SetAttr
+{
+protected:
+    void SetUp() override
+    {
+        SetAttr::SetUp();
+        // Guests 3 and 6 children, guest 5 a parent; guest 1 gets no suggestion.
+        selectRows({2, 5});
+        setValue(attr::Field::Age, QStringLiteral("小学生"));
+        ASSERT_TRUE(form->applyToSelection());
+        selectRows({4});
+        setValue(attr::Field::Kankei, QStringLiteral("両親"));
+        ASSERT_TRUE(form->applyToSelection());
+    }
+    QString honor(int row) const { return grid->item(row, TFrmSetAttr::HonorColumn)->text(); }
+};
+
+TEST_F(SetAttrHonor, SuggestionIsOfferedAndAppliedOnlyToTheChosenRowsThenSaved)
+{
+    const QStringList offered = {QString(),
+                                 QString(),
+                                 QStringLiteral("くん／ちゃん"),
+                                 QString(),
+                                 QStringLiteral("なし"),
+                                 QStringLiteral("くん／ちゃん")};
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(grid->item(row, TFrmSetAttr::SuggestColumn)->text(), offered[row]) << row;
+    EXPECT_EQ(honor(2), QStringLiteral("様")); // offered, not forced
+
+    selectRows({0, 2, 4});
+    control<QComboBox>(form.get(), "cmbChildHonor")->setCurrentText(QStringLiteral("ちゃん"));
+    scripted().answers = {true};
+    control<QPushButton>(form.get(), "btnHonor")->click();
+    EXPECT_EQ(scripted().texts(QStringLiteral("question")),
+              QStringList{QStringLiteral("次の 2 人の敬称を変更します。\r\n上田 花子　様 → ちゃん\r\n"
+                                         "青木 太郎　様 → なし\r\nよろしいですか？")});
+    EXPECT_EQ(honor(2), QStringLiteral("ちゃん"));
+    EXPECT_EQ(honor(4), QString());
+    EXPECT_EQ(honor(5), QStringLiteral("様")); // a child not chosen keeps his
+
+    // Once applied there is nothing left to offer on those rows.
+    EXPECT_FALSE(form->applyHonorifics());
+    EXPECT_EQ(scripted().texts(QStringLiteral("information")),
+              QStringList{QStringLiteral("選択した行に、敬称の提案はありません。")});
+
+    save();
+    EXPECT_EQ(storedHonorifics(), (QStringList{QStringLiteral("様"), QStringLiteral("様"), QStringLiteral("ちゃん"),
+                                               QStringLiteral("様"), QString(), QStringLiteral("様")}));
+    EXPECT_EQ(rec::loadAttributes(3).size(), 4); // the attributes went with them
+}
+
+TEST_F(SetAttrHonor, DecliningChangesNothing)
+{
+    selectRows({2, 4, 5});
+    scripted().answers = {false};
+    EXPECT_FALSE(form->applyHonorifics());
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(honor(row), QStringLiteral("様")) << row;
+    save();
+    EXPECT_EQ(storedHonorifics(), QStringList(6, QStringLiteral("様")));
+}
