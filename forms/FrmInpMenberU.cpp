@@ -45,6 +45,8 @@ const QString MappingKeys[] = {QStringLiteral("import/kata1"), QStringLiteral("i
                                QStringLiteral("import/name"), QStringLiteral("import/keisho")};
 const QString QualifierKey = QStringLiteral("import/qualifier");
 
+QString attributeKey(attr::Field f) { return QStringLiteral("import/attr/") + attr::columnName(f); }
+
 QComboBox *makeList(const QString &name, const QString &hint, QWidget *parent)
 {
     auto *c = new QComboBox(parent);
@@ -85,9 +87,10 @@ TFrmInpMenber::TFrmInpMenber(QWidget *parent) : QDialog(parent)
     QLayout *kanriRow = buildKanriRow();
     QLayout *fileRow = buildFileRow();
     QLayout *mapping = buildMapping();
+    QWidget *attributes = buildAttributeLists();
     QLayout *preview = buildPreview();
     QLayout *buttons = buildButtons();
-    layOut(kanriRow, fileRow, mapping, preview, buttons);
+    layOut(kanriRow, fileRow, mapping, attributes, preview, buttons);
     setTabOrders();
     setFixedSize(qMax(sizeHint().width(), 640), sizeHint().height());
 
@@ -174,6 +177,52 @@ QLayout *TFrmInpMenber::buildMapping()
     return grid;
 }
 
+QWidget *TFrmInpMenber::buildAttributeLists()
+{
+    tbtnAttr = new QToolButton(this);
+    tbtnAttr->setObjectName(QStringLiteral("tbtnAttr"));
+    tbtnAttr->setText(QStringLiteral("属性の列"));
+    tbtnAttr->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbtnAttr->setAutoRaise(true);
+    tbtnAttr->setCheckable(true);
+    tbtnAttr->setArrowType(Qt::RightArrow);
+    tbtnAttr->setFocusPolicy(Qt::StrongFocus);
+    pnlAttr = new QWidget(this);
+    pnlAttr->setObjectName(QStringLiteral("pnlAttr"));
+    auto *grid = new QGridLayout(pnlAttr);
+    grid->setContentsMargins(16, 0, 0, 0);
+    constexpr int PerRow = 2;
+    for (size_t f = 0; f < cmbAttrs.size(); ++f) {
+        const QString caption = attr::label(attr::AllFields[f]);
+        QComboBox *c = makeList(QStringLiteral("cmbAttr") + attr::columnName(attr::AllFields[f]), caption, pnlAttr);
+        c->setMinimumWidth(200);
+        // A long header name must not widen the fixed dialog.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(10);
+        auto *label = new QLabel(caption, pnlAttr);
+        label->setBuddy(c);
+        const int row = int(f) / PerRow;
+        const int col = int(f) % PerRow * 2;
+        grid->addWidget(label, row, col);
+        grid->addWidget(c, row, col + 1);
+        cmbAttrs[f] = c;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    pnlAttr->hide();
+    connect(tbtnAttr, &QToolButton::toggled, this, &TFrmInpMenber::showAttributeLists);
+    return pnlAttr;
+}
+
+void TFrmInpMenber::showAttributeLists(bool shown)
+{
+    tbtnAttr->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    pnlAttr->setVisible(shown);
+    // The dialog is of fixed size: it grows and shrinks with the section.
+    layout()->activate();
+    setFixedSize(width(), sizeHint().height());
+}
+
 // What the chosen mapping makes of the first data lines.
 QLayout *TFrmInpMenber::buildPreview()
 {
@@ -197,6 +246,8 @@ QLayout *TFrmInpMenber::buildPreview()
     box->addWidget(lblPreview);
     for (QComboBox *c : {cmbKata1, cmbKata2, cmbName, cmbKeisho})
         connect(c, &QComboBox::currentIndexChanged, this, &TFrmInpMenber::showPreview);
+    for (QComboBox *c : cmbAttrs)
+        connect(c, &QComboBox::currentIndexChanged, this, &TFrmInpMenber::showPreview);
     connect(cmbText, &QComboBox::currentTextChanged, this, &TFrmInpMenber::showPreview);
     connect(cbHead, &QCheckBox::toggled, this, &TFrmInpMenber::showPreview);
     return box;
@@ -217,7 +268,8 @@ QLayout *TFrmInpMenber::buildButtons()
     return buttons;
 }
 
-void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QLayout *preview, QLayout *buttons)
+void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QWidget *attributes, QLayout *preview,
+                           QLayout *buttons)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(kanriRow);
@@ -228,6 +280,8 @@ void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping
     layout->addWidget(new QLabel(QStringLiteral("CSVの各項目を下記のどの項目とするかを設定します。"), this));
     layout->addWidget(new QLabel(QStringLiteral("CSV側に対象項目がない場合「対象項目無し」を選択して下さい。"), this));
     layout->addLayout(mapping);
+    layout->addWidget(tbtnAttr, 0, Qt::AlignLeft);
+    layout->addWidget(attributes);
     layout->addSpacing(4);
     layout->addWidget(cbHead);
     layout->addWidget(cbDelete);
@@ -239,9 +293,10 @@ void TFrmInpMenber::layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping
 
 void TFrmInpMenber::setTabOrders()
 {
-    QWidget *order[] = {nedtKanriNo, ssbCsvOpen, cmbKata1, cmbKata2,   cmbName, cmbKeisho,
-                        cmbText,     cbHead,     cbDelete, bbtnUpdate, bbtnEnd};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
+    QList<QWidget *> order = {nedtKanriNo, ssbCsvOpen, cmbKata1, cmbKata2, cmbName, cmbKeisho, cmbText, tbtnAttr};
+    order.append(QList<QWidget *>(cmbAttrs.begin(), cmbAttrs.end()));
+    order << cbHead << cbDelete << bbtnUpdate << bbtnEnd;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
 
@@ -265,6 +320,8 @@ void TFrmInpMenber::reset()
     m_lines.clear();
     forgetFile();
     for (QComboBox *c : {cmbKata1, cmbKata2, cmbName, cmbKeisho, cmbText})
+        c->clear();
+    for (QComboBox *c : cmbAttrs)
         c->clear();
     cmbText->clearEditText();
     cbDelete->setChecked(true);
@@ -296,7 +353,8 @@ bool TFrmInpMenber::eventFilter(QObject *watched, QEvent *event)
         // A focused button is pressed; anywhere else the focus moves on.
         // The dialog's own focus child: the application's can be unset
         // while a closed file dialog hands the activation back.
-        if (!pressButton(focusWidget()))
+        // The section's toggle is passed like a check box: Space opens it.
+        if (focusWidget() == tbtnAttr || !pressButton(focusWidget()))
             focusNextChild();
         return true;
     }
@@ -377,7 +435,9 @@ void TFrmInpMenber::fileChosen(const QString &path)
 void TFrmInpMenber::fillLists(const QStringList &labels, const std::optional<csv::Mapping> &named)
 {
     QComboBox *const lists[] = {cmbKata1, cmbKata2, cmbName, cmbKeisho};
-    for (QComboBox *c : lists) {
+    QList<QComboBox *> all(std::begin(lists), std::end(lists));
+    all.append(QList<QComboBox *>(cmbAttrs.begin(), cmbAttrs.end()));
+    for (QComboBox *c : all) {
         const QSignalBlocker quiet(c);
         c->clear();
         c->addItem(c == cmbKeisho ? Sama : NoColumn);
@@ -395,19 +455,24 @@ void TFrmInpMenber::fillLists(const QStringList &labels, const std::optional<csv
     // Column names that say what they are choose the mapping and mark the
     // first line as a header; otherwise the last import's columns, where the
     // file has them.
-    m_attributeColumns = named ? named->attributes : decltype(m_attributeColumns){};
     if (named) {
         const int columns[] = {named->kata1, named->kata2, named->name, named->keisho};
         for (int i = 0; i < 4; ++i)
             lists[i]->setCurrentIndex(columns[i]);
+        for (size_t f = 0; f < cmbAttrs.size(); ++f)
+            cmbAttrs[f]->setCurrentIndex(named->attributes[f]);
         cbHead->setChecked(true);
         return;
     }
-    for (int i = 0; i < 4; ++i) {
-        const int k = settings.value(MappingKeys[i], 0).toInt();
-        if (k > 0 && k < lists[i]->count())
-            lists[i]->setCurrentIndex(k);
-    }
+    const auto offer = [&settings](QComboBox *c, const QString &key) {
+        const int k = settings.value(key, 0).toInt();
+        if (k > 0 && k < c->count())
+            c->setCurrentIndex(k);
+    };
+    for (int i = 0; i < 4; ++i)
+        offer(lists[i], MappingKeys[i]);
+    for (size_t f = 0; f < cmbAttrs.size(); ++f)
+        offer(cmbAttrs[f], attributeKey(attr::AllFields[f]));
 }
 
 void TFrmInpMenber::showPreview()
@@ -432,8 +497,8 @@ void TFrmInpMenber::showPreview()
     QString shown =
         QStringLiteral("ファイルの行数：%1 行　文字コード：%2").arg(m_lines.size()).arg(csv::encodingName(m_encoding));
     QStringList attributes;
-    for (size_t f = 0; f < m_attributeColumns.size(); ++f)
-        if (m_attributeColumns[f] > 0)
+    for (size_t f = 0; f < cmbAttrs.size(); ++f)
+        if (cmbAttrs[f]->currentIndex() > 0)
             attributes << attr::label(attr::AllFields[f]);
     if (!attributes.isEmpty())
         shown += QStringLiteral("　属性の列：") + attributes.join(QStringLiteral("、"));
@@ -448,7 +513,8 @@ csv::Mapping TFrmInpMenber::mapping() const
     m.name = qMax(0, cmbName->currentIndex());
     m.keisho = qMax(0, cmbKeisho->currentIndex());
     m.qualifier = cmbText->currentText();
-    m.attributes = m_attributeColumns;
+    for (size_t f = 0; f < cmbAttrs.size(); ++f)
+        m.attributes[f] = qMax(0, cmbAttrs[f]->currentIndex());
     return m;
 }
 
@@ -459,6 +525,8 @@ void TFrmInpMenber::rememberMapping() const
     const int columns[] = {m.kata1, m.kata2, m.name, m.keisho};
     for (int i = 0; i < 4; ++i)
         settings.setValue(MappingKeys[i], columns[i]);
+    for (size_t f = 0; f < m.attributes.size(); ++f)
+        settings.setValue(attributeKey(attr::AllFields[f]), m.attributes[f]);
     settings.setValue(QualifierKey, m.qualifier);
 }
 

@@ -45,9 +45,13 @@ private:
     QLayout *buildKanriRow();
     QLayout *buildFileRow();
     QLayout *buildMapping();
+    // The attribute columns: a folded section under a toggle, two lists a row.
+    QWidget *buildAttributeLists();
+    void showAttributeLists(bool shown);
     QLayout *buildButtons();
     QLayout *buildPreview();
-    void layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QLayout *preview, QLayout *buttons);
+    void layOut(QLayout *kanriRow, QLayout *fileRow, QLayout *mapping, QWidget *attributes, QLayout *preview,
+                QLayout *buttons);
     void setTabOrders();
     // Reset when shown.
     void reset();
@@ -79,6 +83,10 @@ private:
     QComboBox *cmbName = nullptr;
     QComboBox *cmbKeisho = nullptr;
     QComboBox *cmbText = nullptr;
+    QToolButton *tbtnAttr = nullptr;
+    QWidget *pnlAttr = nullptr;
+    // The column list of each attribute, by attr::Field.
+    std::array<QComboBox *, std::size(attr::AllFields)> cmbAttrs{};
     QCheckBox *cbHead = nullptr;
     QCheckBox *cbDelete = nullptr;
     QPushButton *bbtnUpdate = nullptr;
@@ -89,6 +97,4 @@ private:
     QString m_fileName;
     QStringList m_lines;
     csv::Encoding m_encoding = csv::Encoding::ShiftJis;
-    // Attribute columns a header line named (by attr::Field); 0: none.
-    std::array<int, std::size(attr::AllFields)> m_attributeColumns{};
 };

@@ -403,6 +403,11 @@ TEST_F(InpMenberTest, KeyboardLookupAndSearch)
     QTest::keyClick(ui->cmbKeisho, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), ui->cmbText);
     QTest::keyClick(ui->cmbText, Qt::Key_Return);
+    // The folded attribute section's toggle is passed by Enter, never opened by it.
+    auto *attrToggle = control<QToolButton>(f.get(), "tbtnAttr");
+    EXPECT_EQ(QApplication::focusWidget(), attrToggle);
+    QTest::keyClick(attrToggle, Qt::Key_Return);
+    EXPECT_FALSE(attrToggle->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), ui->cbHead);
     QTest::keyClick(ui->cbHead, Qt::Key_Return);
     EXPECT_FALSE(ui->cbHead->isChecked()); // moved on, not toggled
@@ -596,5 +601,53 @@ TEST_F(InpMenberTest, DatabaseFailuresAreSaidInJapanese)
         EXPECT_TRUE(f->isVisible());
         exec(QStringLiteral("ALTER TABLE GONE RENAME TO ") + QString::fromUtf8(c.damage).section(' ', 2, 2));
         EXPECT_EQ(guests(3), QStringList{QStringLiteral("1  | |前の出席者|様")});
+    }
+}
+
+TEST_F(InpMenberTest, AttributeColumnsChosenByHandAreImportedAndRemembered)
+{
+    ReceptionBuilder(4).write();
+    // No name the dialog knows: every column is chosen by hand.
+    const QString file =
+        csvFile(QStringLiteral("a.csv"), QStringLiteral("田中 太郎,新郎側,友人,7\r\n佐藤 花子,新婦側,親族,\r\n"));
+    const auto attrList = [](const TFrmInpMenber &f, const char *column) {
+        return control<QComboBox>(&f, (QByteArrayLiteral("cmbAttr") + column).constData());
+    };
+    {
+        auto f = openForm();
+        ui->nedtKanriNo->setValue(4);
+        choose(*f, file);
+        // Folded at first; opening the section grows the dialog to show its lists.
+        auto *section = control<QWidget>(f.get(), "pnlAttr");
+        EXPECT_FALSE(section->isVisible());
+        const int folded = f->height();
+        QTest::keyClick(control<QToolButton>(f.get(), "tbtnAttr"), Qt::Key_Space);
+        EXPECT_TRUE(section->isVisible());
+        EXPECT_GT(f->height(), folded);
+        EXPECT_EQ(items(attrList(*f, "SIDE")),
+                  (QStringList{QStringLiteral("対象項目無し"), QStringLiteral("田中 太郎"), QStringLiteral("新郎側"),
+                               QStringLiteral("友人"), QStringLiteral("7")}));
+
+        ui->cmbName->setCurrentIndex(1);
+        attrList(*f, "SIDE")->setCurrentIndex(2);
+        attrList(*f, "KANKEI")->setCurrentIndex(3);
+        attrList(*f, "PARTY")->setCurrentIndex(4);
+        EXPECT_EQ(control<QLabel>(f.get(), "lblPreview")->text(),
+                  QStringLiteral("ファイルの行数：2 行　文字コード：Shift_JIS　属性の列：側、間柄、同席"));
+        scripted().answers = {true};
+        ui->bbtnUpdate->click();
+        EXPECT_EQ(scripted().texts(QStringLiteral("warning")), QStringList{});
+    }
+    const QList<rec::GuestAttributes> stored = rec::loadAttributes(4);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ((QList<int>{stored[0].side, stored[0].kankei, stored[0].party}), (QList<int>{1, 6, 7}));
+    EXPECT_EQ((QList<int>{stored[1].side, stored[1].kankei, stored[1].party}), (QList<int>{2, 8, 0}));
+    {
+        // The next file without names is offered the same attribute columns; one it lacks stays at none.
+        auto f = openForm();
+        choose(*f, csvFile(QStringLiteral("b.csv"), QStringLiteral("山田 一郎,新郎側,上司\r\n")));
+        EXPECT_EQ((QList<int>{attrList(*f, "SIDE")->currentIndex(), attrList(*f, "KANKEI")->currentIndex(),
+                              attrList(*f, "PARTY")->currentIndex(), attrList(*f, "GIFT")->currentIndex()}),
+                  (QList<int>{2, 3, 0, 0}));
     }
 }
