@@ -412,8 +412,9 @@ QList<QPair<int, QString>> TFrmSetAttr::changedHonorifics() const
     for (int row = 0; row < grdAttr->rowCount(); ++row) {
         const int kjnNo = grdAttr->item(row, 0)->data(Qt::DisplayRole).toInt();
         const QString now = grdAttr->item(row, HonorColumn)->text();
+        // No honorific is stored as one blank, as the attendee entry stores it.
         if (now != m_storedKeisho.value(kjnNo))
-            changed << qMakePair(kjnNo, now);
+            changed << qMakePair(kjnNo, now.isEmpty() ? QStringLiteral(" ") : now);
     }
     return changed;
 }

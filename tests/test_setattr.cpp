@@ -268,7 +268,7 @@ TEST_F(SetAttrHonor, SuggestionIsOfferedAndAppliedOnlyToTheChosenRowsThenSaved)
 
     save();
     EXPECT_EQ(storedHonorifics(), (QStringList{QStringLiteral("様"), QStringLiteral("様"), QStringLiteral("ちゃん"),
-                                               QStringLiteral("様"), QString(), QStringLiteral("様")}));
+                                               QStringLiteral("様"), QStringLiteral(" "), QStringLiteral("様")}));
     EXPECT_EQ(rec::loadAttributes(3).size(), 4); // the attributes went with them
 }
 
