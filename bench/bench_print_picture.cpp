@@ -4,6 +4,7 @@
 // (`kivora-tool demo`, 60 guests, A3 landscape) and on a full one (1,000
 // guests, 5 tiers of 5 tables, A3 landscape).
 #include "bench/BenchEnv.h"
+#include "bench/BenchPrompter.h"
 #include "bench/ChartSeed.h"
 #include "chart/DrawChart.h"
 #include "forms/FrmPrintU.h"
@@ -28,20 +29,6 @@ namespace {
 
 constexpr int DemoReception = 1;
 constexpr int FullReception = 2;
-
-// Says what a form would have asked; a benchmark that asks anything is wrong.
-class SilentPrompter : public Prompter
-{
-public:
-    bool question(const QString &) override { return true; }
-    void information(const QString &) override {}
-    void warning(const QString &text) override { std::fprintf(stderr, "warning: %s\n", qPrintable(text)); }
-    void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    bool printerSetup(PrinterSetupChoice &) override { return false; }
-    void showPreview(TplPrev &, TplSetPrinter *, const QString &) override {}
-};
 
 QString toolPath()
 {
@@ -156,7 +143,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return 1;
     }
-    SilentPrompter silent;
+    bench::YesPrompter silent;
     setPrompter(&silent);
     int rc = 1;
     try {

@@ -1,6 +1,7 @@
 // Guest attributes with a large reception: loading and showing 1,000
 // guests, one value set on all of them at once, and saving them.
 #include "bench/BenchEnv.h"
+#include "bench/BenchPrompter.h"
 #include "forms/FrmSetAttrU.h"
 #include "print/Prompter.h"
 #include "store/Records.h"
@@ -16,20 +17,6 @@
 namespace {
 
 constexpr int Guests = 1000;
-
-// Answers Yes to every question and shows nothing.
-class YesPrompter : public Prompter
-{
-public:
-    bool question(const QString &) override { return true; }
-    void information(const QString &) override {}
-    void warning(const QString &text) override { std::fprintf(stderr, "warning: %s\n", qPrintable(text)); }
-    void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    bool printerSetup(PrinterSetupChoice &) override { return false; }
-    void showPreview(TplPrev &, TplSetPrinter *, const QString &) override {}
-};
 
 void seed()
 {
@@ -130,7 +117,7 @@ int main(int argc, char **argv)
 {
     bench::TempDataHome home;
     QApplication app(argc, argv);
-    YesPrompter yes;
+    bench::YesPrompter yes;
     setPrompter(&yes);
     return bench::runWithFreshDatabase(argc, argv, seed);
 }

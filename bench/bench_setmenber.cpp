@@ -1,6 +1,7 @@
 // Attendee entry with a large reception: loading 1,000 attendees into the
 // list and writing them back.
 #include "bench/BenchEnv.h"
+#include "bench/BenchPrompter.h"
 #include "forms/FrmSetMenberU.h"
 #include "print/Prompter.h"
 #include "store/Records.h"
@@ -15,20 +16,6 @@
 namespace {
 
 constexpr int Attendees = 1000;
-
-// Answers Yes to every question and shows nothing.
-class YesPrompter : public Prompter
-{
-public:
-    bool question(const QString &) override { return true; }
-    void information(const QString &) override {}
-    void warning(const QString &) override {}
-    void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    bool printerSetup(PrinterSetupChoice &) override { return false; }
-    void showPreview(TplPrev &, TplSetPrinter *, const QString &) override {}
-};
 
 void seed()
 {
@@ -102,7 +89,7 @@ int main(int argc, char **argv)
 {
     bench::TempDataHome home;
     QApplication app(argc, argv);
-    YesPrompter yes;
+    bench::YesPrompter yes;
     setPrompter(&yes);
     return bench::runWithFreshDatabase(argc, argv, seed);
 }

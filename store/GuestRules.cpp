@@ -42,7 +42,7 @@ int sideIn(const QString &line)
     return 0;
 }
 
-struct Spec
+struct FieldFacts
 {
     Field field;
     const char *label;
@@ -51,7 +51,7 @@ struct Spec
     int maxBytes;  // text fields: the longest in Shift_JIS bytes, else 0
 };
 
-constexpr Spec Specs[] = {
+constexpr FieldFacts AllFieldFacts[] = {
     {Field::Side, "側", "SIDE", 2, 0},
     {Field::Kankei, "間柄", "KANKEI", 10, 0},
     {Field::Party, "同席", "PARTY", 99999, 0},
@@ -65,7 +65,7 @@ constexpr Spec Specs[] = {
     {Field::Note, "備考", "NOTE", 0, rec::NoteMaxBytes},
 };
 
-const Spec &specOf(Field f) { return Specs[int(f)]; }
+const FieldFacts &factsOf(Field f) { return AllFieldFacts[int(f)]; }
 
 int *numberOf(rec::GuestAttributes &a, Field f)
 {
@@ -143,8 +143,8 @@ const QStringList &words(Field f)
     }
 }
 
-QString label(Field f) { return QString::fromUtf8(specOf(f).label); }
-QString columnName(Field f) { return QString::fromUtf8(specOf(f).column); }
+QString label(Field f) { return QString::fromUtf8(factsOf(f).label); }
+QString columnName(Field f) { return QString::fromUtf8(factsOf(f).column); }
 
 QString shown(const rec::GuestAttributes &a, Field f)
 {
@@ -160,7 +160,7 @@ QString shown(const rec::GuestAttributes &a, Field f)
 
 bool set(rec::GuestAttributes &a, Field f, const QString &text)
 {
-    const Spec &s = specOf(f);
+    const FieldFacts &s = factsOf(f);
     const QString t = text.trimmed();
     if (QString *target = textOf(a, f)) {
         if (text::sjisLength(t) > s.maxBytes)
