@@ -4,7 +4,7 @@
 // drags tables along the row (or moves them with the keyboard), sees every
 // tier in the overview, and " 更 新 " stores the positions of all tiers.
 #include "forms/FrmEditBaseU.h"
-#include "forms/TablePositionRules.h"
+#include "chart/TablePositionRules.h"
 #include "store/Records.h"
 
 #include <QList>

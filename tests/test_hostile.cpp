@@ -9,7 +9,7 @@
 #include "chart/DrawChart.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
-#include "forms/TablePositionRules.h"
+#include "chart/TablePositionRules.h"
 #include "import/CsvImport.h"
 #include "print/Picture.h"
 #include "print/TplPrev.h"

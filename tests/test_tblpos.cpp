@@ -4,7 +4,7 @@
 #include "chart/DrawChart.h"
 #include "forms/FrmSetTblPosU.h"
 #include "forms/TablePictures.h"
-#include "forms/TablePositionRules.h"
+#include "chart/TablePositionRules.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 #include "support/Controls.h"

@@ -1,4 +1,4 @@
-#include "forms/TablePositionRules.h"
+#include "chart/TablePositionRules.h"
 
 #include <algorithm>
 
