@@ -38,7 +38,7 @@ struct ButtonSpec
     const char *hint;
 };
 
-const ButtonSpec kButtons[10] = {
+const ButtonSpec kButtons[13] = {
     {"初期登録", "初期登録|まず最初に行います。"},
     {"出席者入力", "出席者入力|出席予定の方を登録します。"},
     {"テーブル割付", "テーブル割付|出席する方々を各テーブルに割り付けます。"},
@@ -49,6 +49,9 @@ const ButtonSpec kButtons[10] = {
     {"出席者一覧リスト", "出席者の一覧を出力します。"},
     {"初期値設定処理", "席次表作成時の初期値を設定します。"},
     {"出席者属性", "出席者属性|側・間柄・引出物・料理など、出席者ごとの情報を入力します。"},
+    {"座席配置", "座席配置|席次表の上で出席者を割り付け、自動割付を行います。"},
+    {"席札印刷", "席札印刷|出席者ごとの席札を印刷します。"},
+    {"スタッフ用一覧", "スタッフ用一覧|料理・アレルギー・引出物などをテーブルごとに集計します。"},
 };
 } // namespace
 
@@ -122,7 +125,7 @@ void TFrmMenu::buildButtons(QWidget *main, QWidget *extra)
         if (i < 6)
             mainGrid->addWidget(b, i / 2, i % 2);
         else
-            extraGrid->addWidget(b, 0, i - 6);
+            extraGrid->addWidget(b, (i - 6) / 4, (i - 6) % 4);
     }
 }
 

@@ -46,7 +46,7 @@ protected:
 private:
     void buildMenuBar();
     QWidget *buildBanner();
-    // Menu buttons BitBtn1..10: six main ones and four occasional ones.
+    // Menu buttons BitBtn1..13: six main ones and seven occasional ones.
     void buildButtons(QWidget *main, QWidget *extra);
     QLayout *buildCloseRow();
 
@@ -54,7 +54,7 @@ private:
     QString startFailureText(const QString &path, const QString &openError) const;
     void checkAtStart(const QString &path);
 
-    std::array<QPushButton *, 10> buttons{};
+    std::array<QPushButton *, 13> buttons{};
     QPushButton *bbtnClose = nullptr;
     QMenuBar *menuBar = nullptr;
     QAction *actHelp = nullptr;
