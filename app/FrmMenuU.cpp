@@ -3,14 +3,13 @@
 #include "app/FrmVerU.h"
 #include "app/KivoraApplication.h"
 #include "forms/FormParts.h"
+#include "forms/Help.h"
 #include "print/Prompter.h"
 #include "store/Backup.h"
 #include "store/DataFolder.h"
 #include "store/DbFailure.h"
 #include "store/UntDM.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,13 +20,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextStream>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
-
-std::function<bool(const QString &)> TFrmMenu::openDocument = [](const QString &path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-};
 
 std::function<FormFactory(int)> TFrmMenu::factories = menuFormFactory;
 
@@ -80,7 +74,7 @@ TFrmMenu::TFrmMenu(QWidget *parent) : TFrmOBase(parent)
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-// ヘルプ: the help file and the about box.
+// ヘルプ: the manual's start page and the about box.
 void TFrmMenu::buildMenuBar()
 {
     menuBar = new QMenuBar(this);
@@ -274,14 +268,7 @@ void TFrmMenu::openForm(int button)
     }
 }
 
-QString TFrmMenu::helpFilePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/キボラ.chm"); }
-
-void TFrmMenu::showHelp()
-{
-    const QString path = helpFilePath();
-    if (!QFileInfo::exists(path) || !openDocument(path))
-        prompter().warning(QStringLiteral("ヘルプファイルを表示できません。\r\n") + QDir::toNativeSeparators(path));
-}
+void TFrmMenu::showHelp() { help::openPage(this, QString::fromLatin1(help::StartPage)); }
 
 void TFrmMenu::showVersion()
 {

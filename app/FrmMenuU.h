@@ -33,10 +33,6 @@ public:
     void showHelp();
     void showVersion();
 
-    // Where the help file is looked for.
-    static QString helpFilePath();
-    // Opens a local file with the desktop's viewer; tests replace it.
-    static std::function<bool(const QString &path)> openDocument;
     // Where buttons find their forms; tests replace it.
     static std::function<FormFactory(int button)> factories;
 

@@ -3,6 +3,7 @@
 #include "base/TextRules.h"
 #include "forms/FormParts.h"
 #include "forms/FrmOBaseU.h"
+#include "forms/Help.h"
 #include "forms/FrmSrcKanriU.h"
 #include "forms/LastReception.h"
 #include "print/Prompter.h"
@@ -347,6 +348,10 @@ bool TFrmInpMenber::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     if (key->key() == Qt::Key_Escape) {
         reject(); // no question: nothing has been changed yet
+        return true;
+    }
+    if (key->key() == Qt::Key_F1) {
+        help::openPageOf(this);
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -1,5 +1,6 @@
 #include "forms/FrmOBaseU.h"
 
+#include "forms/Help.h"
 #include "print/Prompter.h"
 
 #include <QAbstractButton>
@@ -149,6 +150,10 @@ bool TFrmOBase::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     if (key->key() == Qt::Key_Escape) {
         close();
+        return true;
+    }
+    if (key->key() == Qt::Key_F1) {
+        help::openPageOf(this);
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

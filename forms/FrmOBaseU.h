@@ -1,7 +1,8 @@
 #pragma once
 // The base of every window but the CSV import form and the about box: a
 // status bar with date, time, title and hint panels, a one-second clock, and
-// the keyboard rules (Esc closes, Enter moves to the next control).
+// the keyboard rules (Esc closes, Enter moves to the next control, F1 opens
+// the window's page of the manual).
 #include <QDateTime>
 #include <QDialog>
 #include <QFrame>

@@ -1,6 +1,7 @@
 // Installer, opening the database at start-up, and the main menu.
 #include "app/FrmMenuU.h"
 #include "app/FrmVerU.h"
+#include "forms/Help.h"
 #include "store/DataFolder.h"
 #include "store/Installer.h"
 #include "support/Controls.h"
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -357,22 +359,26 @@ TEST_F(MainMenu, EscEndsWithoutQuestionAndHelpProblemsAreWarnings)
     EXPECT_FALSE(menu.isVisible());
     EXPECT_TRUE(scripted().asked.isEmpty()); // no question
 
-    // Help: a missing file, and a desktop without a viewer, are warnings.
+    // Help: a manual that is nowhere is a warning naming the old help file;
+    // a desktop without a browser shows the start page in our own viewer.
+    help::findManual = [] { return QString(); };
     int opened = 0;
-    TFrmMenu::openDocument = [&](const QString &) {
+    help::openInBrowser = [&](const QUrl &) {
         ++opened;
         return false;
     };
+    QUrl viewed;
+    help::showViewer = [&](QWidget *, const QUrl &url) { viewed = url; };
     menu.showHelp();
     ASSERT_EQ(scripted().texts(QStringLiteral("warning")).size(), 1);
     EXPECT_TRUE(scripted().texts(QStringLiteral("warning"))[0].contains(QStringLiteral("キボラ.chm")));
-    QFile chm(TFrmMenu::helpFilePath());
-    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
-    chm.close();
+    EXPECT_EQ(opened, 0);
+    const QString manual = dataFolder();
+    help::findManual = [&] { return manual; };
     menu.showHelp();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(scripted().texts(QStringLiteral("warning")).size(), 2);
-    QFile::remove(TFrmMenu::helpFilePath());
+    EXPECT_EQ(viewed, QUrl::fromLocalFile(manual + QStringLiteral("/index.html")));
+    EXPECT_EQ(scripted().texts(QStringLiteral("warning")).size(), 1);
 }
 
 TEST(AboutBox, ShowsTheBuildVersion)
