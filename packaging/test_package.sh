@@ -124,6 +124,22 @@ for o in "${options[@]}" --version; do
   check "manual page describes option $o" grep -qE -- "^\.(B|BI|OP) $o( |\$)" "$work/man.txt"
 done
 
+# --- the Japanese manual (ヘルプ, F1) ----------------------------------------------------
+manual="$root/usr/share/doc/kivora/manual"
+for f in index.html style.css command-line.html files.html faq.html; do
+  check "manual: $f is installed" test -s "$manual/$f"
+done
+# Every page and picture a page names is there, the pictures made by the build.
+mapfile -t targets < <(cd "$manual" 2>/dev/null && grep -oh -e 'href="[^"#:]*' -e 'src="[^"#:]*' ./*.html \
+  | sed -e 's/^[a-z]*="//' | grep -v '^$' | sort -u)
+check "manual: its pages show pictures" bash -c 'printf "%s\n" "$@" | grep -q "^img/.*\.png$"' _ "${targets[@]}"
+for t in "${targets[@]}"; do
+  check "manual: $t is installed" test -s "$manual/$t"
+done
+for png in "$manual"/img/*.png; do
+  check "manual: $(basename "$png") is a picture" bash -c "file -b '$png' | grep -q '^PNG image data'"
+done
+
 # --- the installed programs -------------------------------------------------------
 check "kivora-tool --version prints the package version" \
   test "$("$tool" --version 2>&1)" = "kivora-tool $version"

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -361,6 +362,11 @@ TEST_F(MainMenu, EscEndsWithoutQuestionAndHelpProblemsAreWarnings)
 
     // Help: a manual that is nowhere is a warning naming the old help file;
     // a desktop without a browser shows the start page in our own viewer.
+    const auto restore = qScopeGuard([find = help::findManual, browser = help::openInBrowser, viewer = help::showViewer] {
+        help::findManual = find;
+        help::openInBrowser = browser;
+        help::showViewer = viewer;
+    });
     help::findManual = [] { return QString(); };
     int opened = 0;
     help::openInBrowser = [&](const QUrl &) {
