@@ -37,11 +37,14 @@ private:
     static void say(const QString &text) { QTextStream(stderr) << "kivora-manual-shots: " << text << Qt::endl; }
 };
 
-bool save(QWidget *window, const QString &folder)
+bool show(QWidget *window)
 {
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        return false;
+    return QTest::qWaitForWindowExposed(window);
+}
+
+bool save(QWidget *window, const QString &folder)
+{
     QTest::qWait(50); // late layouts and the page picture of the print form
     QByteArray png;
     QBuffer buffer(&png);
@@ -86,7 +89,7 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         TFrmMenu menu;
-        if (!menu.OpenDatabase() || !save(&menu, folder))
+        if (!menu.OpenDatabase() || !show(&menu) || !save(&menu, folder))
             rc = 1;
         // Every button of the menu that opens a form.
         for (int button = 1; rc == 0 && menu.findChild<QPushButton *>(QStringLiteral("BitBtn%1").arg(button));
@@ -94,9 +97,12 @@ int main(int argc, char **argv)
             const FormFactory factory = menuFormFactory(button);
             if (!factory)
                 continue;
+            // Shown first: a form proposes its number when it is shown.
             std::unique_ptr<QDialog> form(factory(&menu));
+            if (!show(form.get()))
+                rc = 1;
             setReception(form.get());
-            if (!save(form.get(), folder))
+            if (rc == 0 && !save(form.get(), folder))
                 rc = 1;
         }
     }
