@@ -1,5 +1,6 @@
 #include "forms/Help.h"
 
+#include "base/FileIo.h"
 #include "print/Prompter.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,13 @@ void showInViewer(QWidget *parent, const QUrl &url)
     auto *browser = new QTextBrowser(&dialog);
     browser->setObjectName(QStringLiteral("txtHelp"));
     browser->setOpenExternalLinks(true);
+    // Qt's text browser does not follow the pages' <link>: their style
+    // sheet is given to it as the default of every page.
+    QByteArray css;
+    QString why;
+    if (fileio::readRegularFile(QFileInfo(url.toLocalFile()).dir().filePath(QStringLiteral("style.css")), 64 * 1024,
+                                &css, &why))
+        browser->document()->setDefaultStyleSheet(QString::fromUtf8(css));
     browser->setSource(url);
     auto *back = new QPushButton(QStringLiteral("戻る"), &dialog);
     back->setObjectName(QStringLiteral("bbtnBack"));
@@ -58,9 +66,8 @@ void showInViewer(QWidget *parent, const QUrl &url)
     close->setObjectName(QStringLiteral("bbtnClose"));
     QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
     QObject::connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
-    QObject::connect(start, &QPushButton::clicked, browser, [browser, url] {
-        browser->setSource(url.resolved(QUrl(QLatin1String(StartPage))));
-    });
+    QObject::connect(start, &QPushButton::clicked, browser,
+                     [browser, url] { browser->setSource(url.resolved(QUrl(QLatin1String(StartPage)))); });
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     auto *row = new QHBoxLayout;
     row->addWidget(back);
@@ -70,7 +77,7 @@ void showInViewer(QWidget *parent, const QUrl &url)
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(browser, 1);
     layout->addLayout(row);
-    dialog.resize(900, 700);
+    dialog.resize(1000, 760);
     dialog.exec();
 }
 
@@ -111,7 +118,9 @@ QString locateManual() { return findManual(); }
 
 std::function<QString()> findManual = locateFirst;
 
-std::function<bool(const QUrl &)> openInBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+std::function<bool(const QUrl &)> openInBrowser = [](const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+};
 
 std::function<void(QWidget *, const QUrl &)> showViewer = showInViewer;
 

@@ -49,8 +49,9 @@ QStringList brokenLinks(const QString &folder)
                 continue;
             const QString file = fileOf(target).isEmpty() ? page : fileOf(target);
             const QString id = target.section(QLatin1Char('#'), 1);
-            const bool there = QFileInfo(dir.filePath(file)).isFile()
-                               && (id.isEmpty() || readText(dir.filePath(file)).contains(QStringLiteral("id=\"%1\"").arg(id)));
+            const bool there =
+                QFileInfo(dir.filePath(file)).isFile()
+                && (id.isEmpty() || readText(dir.filePath(file)).contains(QStringLiteral("id=\"%1\"").arg(id)));
             if (!there)
                 broken << page + QStringLiteral(": ") + target;
         }
@@ -99,8 +100,7 @@ TEST(Manual, EveryLinkAndPictureOfTheBuiltManualResolves)
 }
 
 class ManualPages : public KivoraTest
-{
-};
+{};
 
 // The menu's forms, their pages and pictures: a form added to the menu
 // without its page (or its line in the list) fails here.
@@ -120,7 +120,8 @@ TEST_F(ManualPages, EveryMenuFormHasItsPageAndPicture)
         SCOPED_TRACE(name.toStdString());
         EXPECT_NE(page, QString::fromLatin1(help::StartPage));
         EXPECT_TRUE(QFileInfo(ManualDir + QLatin1Char('/') + fileOf(page)).isFile()) << page.toStdString();
-        EXPECT_TRUE(index.contains(QStringLiteral("href=\"%1\"").arg(page))) << "the start page links " << page.toStdString();
+        EXPECT_TRUE(index.contains(QStringLiteral("href=\"%1\"").arg(page)))
+            << "the start page links " << page.toStdString();
         EXPECT_TRUE(QFileInfo(ManualDir + QStringLiteral("/img/") + name + QStringLiteral(".png")).size() > 0);
         ++forms;
     }
@@ -132,8 +133,9 @@ TEST_F(ManualPages, EveryMenuFormHasItsPageAndPicture)
         const QString id = page.section(QLatin1Char('#'), 1);
         const QString html = readText(ManualDir + QLatin1Char('/') + fileOf(page));
         EXPECT_FALSE(html.isEmpty()) << page.toStdString();
-        if (!id.isEmpty())
+        if (!id.isEmpty()) {
             EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(id))) << page.toStdString();
+        }
     }
 }
 
@@ -236,7 +238,9 @@ TEST_F(ManualHelp, HelpInTheMenuAndF1InAWindowOpenTheirPages)
 // Without a browser the page shows in our own viewer, loaded from the file.
 TEST_F(ManualHelp, WithoutABrowserThePageShowsInTheViewer)
 {
-    help::openInBrowser = [](const QUrl &) { return false; };
+    help::openInBrowser = [](const QUrl &) {
+        return false;
+    };
     TFrmSetMenber form;
     QString shown;
     QTimer::singleShot(0, [&] {
@@ -246,6 +250,8 @@ TEST_F(ManualHelp, WithoutABrowserThePageShowsInTheViewer)
         if (auto *browser = viewer->findChild<QTextBrowser *>(QStringLiteral("txtHelp"))) {
             shown = browser->toPlainText();
             EXPECT_EQ(browser->source().fileName(), QStringLiteral("attendees.html"));
+            // The pages' own style sheet, which Qt's browser does not load itself.
+            EXPECT_TRUE(browser->document()->defaultStyleSheet().contains(QStringLiteral("border-style")));
         }
         viewer->close();
     });

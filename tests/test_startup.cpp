@@ -362,25 +362,32 @@ TEST_F(MainMenu, EscEndsWithoutQuestionAndHelpProblemsAreWarnings)
 
     // Help: a manual that is nowhere is a warning naming the old help file;
     // a desktop without a browser shows the start page in our own viewer.
-    const auto restore = qScopeGuard([find = help::findManual, browser = help::openInBrowser, viewer = help::showViewer] {
-        help::findManual = find;
-        help::openInBrowser = browser;
-        help::showViewer = viewer;
-    });
-    help::findManual = [] { return QString(); };
+    const auto restore =
+        qScopeGuard([find = help::findManual, browser = help::openInBrowser, viewer = help::showViewer] {
+            help::findManual = find;
+            help::openInBrowser = browser;
+            help::showViewer = viewer;
+        });
+    help::findManual = [] {
+        return QString();
+    };
     int opened = 0;
     help::openInBrowser = [&](const QUrl &) {
         ++opened;
         return false;
     };
     QUrl viewed;
-    help::showViewer = [&](QWidget *, const QUrl &url) { viewed = url; };
+    help::showViewer = [&](QWidget *, const QUrl &url) {
+        viewed = url;
+    };
     menu.showHelp();
     ASSERT_EQ(scripted().texts(QStringLiteral("warning")).size(), 1);
     EXPECT_TRUE(scripted().texts(QStringLiteral("warning"))[0].contains(QStringLiteral("キボラ.chm")));
     EXPECT_EQ(opened, 0);
     const QString manual = dataFolder();
-    help::findManual = [&] { return manual; };
+    help::findManual = [&] {
+        return manual;
+    };
     menu.showHelp();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(viewed, QUrl::fromLocalFile(manual + QStringLiteral("/index.html")));
