@@ -333,7 +333,9 @@ private:
                         if (hon.height != nf.nameFont)
                             setHeight(hon.height);
                         doc.TextLeftTop(hon.x, b.nameTop + hon.dy, a.keisho);
-                        staffMarks(a.kjnNo, sat(qint64(span.x1) + nameW + 3), b, marksW, nf.nameFont);
+                        if (!d.marks.byGuest.isEmpty())
+                            staffMarks(a.kjnNo, sat(qint64(hon.x) + doc.TextWidth(a.keisho)),
+                                       sat(qint64(span.x1) + nameW + 3 + marksW), b, nf.nameFont);
                         y = nextTop(y, d.longTables, o.opt1, nf, g);
                     }
                 }
@@ -354,15 +356,15 @@ private:
         return w;
     }
 
-    // A guest's marks after his honorific, within the room the layout made.
-    void staffMarks(int kjnNo, int x, const Block &b, int room, int nameFont)
+    // A guest's marks right after his own honorific (x), within the room the
+    // layout made up to `right`.
+    void staffMarks(int kjnNo, int x, int right, const Block &b, int nameFont)
     {
         const QString m = d.marks.byGuest.value(kjnNo);
         if (m.isEmpty())
             return;
         setHeight(staffmarks::height(nameFont));
-        const int x1 = x + staffmarks::Gap;
-        doc.TextInRectLeft(x1, sat(qint64(x) + room), b.nameTop, b.nameBottom, m);
+        doc.TextInRectLeft(sat(qint64(x) + staffmarks::Gap), right, b.nameTop, b.nameBottom, m);
     }
 
     void staffLegend()

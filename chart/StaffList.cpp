@@ -52,8 +52,12 @@ Block countLines(const staff::Counts &c)
 
 Block tableBlock(const staff::TableCounts &t)
 {
-    const QString where =
-        t.seated() ? QStringLiteral("%1段%2列　").arg(t.tier).arg(t.table) + t.name : staff::msg::unseated();
+    QString where = staff::msg::unseated();
+    if (t.seated()) {
+        where = QStringLiteral("%1段%2列").arg(t.tier).arg(t.table);
+        if (!t.name.isEmpty())
+            where += QStringLiteral("　") + t.name;
+    }
     Block b{heading(where + QStringLiteral("　") + guests(t.counts.guests))};
     b << countLines(t.counts);
     for (const staff::AllergyNote &n : t.counts.allergies)

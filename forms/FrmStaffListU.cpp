@@ -50,7 +50,7 @@ void fillGrid(QTableWidget *grid, const QStringList &header, const QList<QString
         for (qsizetype c = 0; c < rows[r].size(); ++c) {
             auto *item = new QTableWidgetItem(rows[r][c]);
             bool number = false;
-            rows[r][c].toInt(&number);
+            (void)rows[r][c].toInt(&number);
             item->setTextAlignment(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
             grid->setItem(int(r), int(c), item);
         }

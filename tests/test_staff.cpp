@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -91,8 +92,9 @@ TEST(StaffCounts, PerTableInSeatOrderThenTheGuestsNotSeated)
         SCOPED_TRACE(e.label);
         const bool total = i == std::size(expected) - 1;
         const staff::Counts &c = total ? r.totals : r.tables[qsizetype(i)].counts;
-        if (!total)
+        if (!total) {
             EXPECT_EQ(staff::tableLabel(r.tables[qsizetype(i)]), QString::fromUtf8(e.label));
+        }
         EXPECT_EQ(c.guests, e.guests);
         EXPECT_EQ(c.gifts, e.gifts);
         EXPECT_EQ(c.meals, e.meals);
@@ -297,22 +299,22 @@ protected:
     void SetUp() override
     {
         KivoraTest::SetUp();
-        printer.setDeviceValuesOverride({600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916});
+        printer.setDeviceValuesOverride(DeviceValues{600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916});
     }
     QByteArray recording(const rec::ReceptionSnapshot &s, bool staffCopy)
     {
         ChartExtras x;
         x.staff = staffCopy;
-        doc = TplPrev();
-        EXPECT_TRUE(DrawChart(s, x, doc, printer).ok());
+        doc = std::make_unique<TplPrev>();
+        EXPECT_TRUE(DrawChart(s, x, *doc, printer).ok());
         const QString path = dir.filePath(QStringLiteral("c.json"));
-        EXPECT_TRUE(doc.saveJson(path));
+        EXPECT_TRUE(doc->saveJson(path));
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     const PrevOp *withText(const QString &text) const
     {
-        for (const PrevOp &op : doc.page(0))
+        for (const PrevOp &op : doc->page(0))
             if (op.text == text)
                 return &op;
         return nullptr;
@@ -325,7 +327,7 @@ protected:
     }
     QTemporaryDir dir;
     TplSetPrinter printer;
-    TplPrev doc;
+    std::unique_ptr<TplPrev> doc;
 };
 
 TEST_F(StaffChart, TheCouplesCopyIgnoresTheAttributes)
@@ -352,11 +354,12 @@ TEST_F(StaffChart, MarksFollowTheHonorificInsideTheNameBlockAndTheLegendSitsBott
         EXPECT_EQ(marks->arg("Top"), name->arg("Top"));
         EXPECT_EQ(marks->font.height, staffmarks::height(name->font.height));
         // After the honorific of the same guest, and within the name's own block.
-        const auto sama = std::find_if(doc.page(0).cbegin(), doc.page(0).cend(), [&](const PrevOp &op) {
+        const QList<PrevOp> &page = doc->page(0);
+        const auto sama = std::find_if(page.cbegin(), page.cend(), [&](const PrevOp &op) {
             return op.text == QStringLiteral("様") && op.arg("Y") == name->arg("Top") && op.arg("X") > name->arg("Left")
                    && op.arg("X") < name->arg("Right");
         });
-        ASSERT_NE(sama, doc.page(0).cend());
+        ASSERT_NE(sama, page.cend());
         EXPECT_GE(marks->box.left, sama->box.right);
         EXPECT_LE(marks->box.right, name->arg("Right"));
     }
