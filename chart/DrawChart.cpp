@@ -334,8 +334,7 @@ private:
                             setHeight(hon.height);
                         doc.TextLeftTop(hon.x, b.nameTop + hon.dy, a.keisho);
                         if (!d.marks.byGuest.isEmpty())
-                            staffMarks(a.kjnNo, sat(qint64(hon.x) + doc.TextWidth(a.keisho)),
-                                       sat(qint64(span.x1) + nameW + 3 + marksW), b, nf.nameFont);
+                            staffMarks(a, span.x1, hon.x, sat(qint64(span.x1) + nameW + 3 + marksW), b, nf.nameFont);
                         y = nextTop(y, d.longTables, o.opt1, nf, g);
                     }
                 }
@@ -356,15 +355,18 @@ private:
         return w;
     }
 
-    // A guest's marks right after his own honorific (x), within the room the
-    // layout made up to `right`.
-    void staffMarks(int kjnNo, int x, int right, const Block &b, int nameFont)
+    // A guest's marks right after his own honorific, or after his name when
+    // he has none, within the room the layout made up to `right`. The font
+    // is still the honorific's.
+    void staffMarks(const rec::Attendee &a, int nameX, int honX, int right, const Block &b, int nameFont)
     {
-        const QString m = d.marks.byGuest.value(kjnNo);
+        const QString m = d.marks.byGuest.value(a.kjnNo);
         if (m.isEmpty())
             return;
+        const qint64 after =
+            text::isBlank(a.keisho) ? qint64(nameX) + doc.TextWidth(a.name) : qint64(honX) + doc.TextWidth(a.keisho);
         setHeight(staffmarks::height(nameFont));
-        doc.TextInRectLeft(sat(qint64(x) + staffmarks::Gap), right, b.nameTop, b.nameBottom, m);
+        doc.TextInRectLeft(sat(after + staffmarks::Gap), right, b.nameTop, b.nameBottom, m);
     }
 
     void staffLegend()

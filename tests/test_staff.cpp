@@ -340,12 +340,22 @@ TEST_F(StaffChart, TheCouplesCopyIgnoresTheAttributes)
 
 TEST_F(StaffChart, MarksFollowTheHonorificInsideTheNameBlockAndTheLegendSitsBottomLeft)
 {
-    recording(twoTables(), true);
+    rec::ReceptionSnapshot s = twoTables();
+    for (rec::Attendee &a : s.attendees)
+        if (a.name == QStringLiteral("山本 陽"))
+            a.keisho = QStringLiteral(" "); // none: the marks follow the name
+    recording(s, true);
     const struct
     {
         const char *name;
         const char *marks;
-    } cases[] = {{"佐藤 健", "A子"}, {"小林 愛", "B幼▲"}, {"鈴木 花子", "B▲"}, {"山本 陽", "×ベ"}, {"田中 一郎", "A"}};
+        bool honorific;
+    } cases[] = {{"佐藤 健", "A子", true},
+                 {"小林 愛", "B幼▲", true},
+                 {"鈴木 花子", "B▲", true},
+                 {"山本 陽", "×ベ", false},
+                 {"田中 一郎", "A", true}};
+    const QList<PrevOp> &page = doc->page(0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const PrevOp *name = withText(QString::fromUtf8(c.name));
@@ -353,14 +363,15 @@ TEST_F(StaffChart, MarksFollowTheHonorificInsideTheNameBlockAndTheLegendSitsBott
         ASSERT_TRUE(name && marks);
         EXPECT_EQ(marks->arg("Top"), name->arg("Top"));
         EXPECT_EQ(marks->font.height, staffmarks::height(name->font.height));
-        // After the honorific of the same guest, and within the name's own block.
-        const QList<PrevOp> &page = doc->page(0);
+        // Just after the guest's own honorific (or name), and within the name's own block.
         const auto sama = std::find_if(page.cbegin(), page.cend(), [&](const PrevOp &op) {
             return op.text == QStringLiteral("様") && op.arg("Y") == name->arg("Top") && op.arg("X") > name->arg("Left")
                    && op.arg("X") < name->arg("Right");
         });
-        ASSERT_NE(sama, page.cend());
-        EXPECT_GE(marks->box.left, sama->box.right);
+        ASSERT_EQ(sama != page.cend(), c.honorific);
+        const double after = c.honorific ? sama->box.right : name->box.right;
+        EXPECT_GE(marks->box.left, after);
+        EXPECT_LE(marks->box.left, after + 2 * staffmarks::Gap);
         EXPECT_LE(marks->box.right, name->arg("Right"));
     }
     const PrevOp *legend = withText(staffmarks::legend());
