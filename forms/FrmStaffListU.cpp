@@ -16,7 +16,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int MaxColumnWidth = 260; // pixels
 
 EditFormSettings staffListSettings()
 {
@@ -52,10 +56,14 @@ void fillGrid(QTableWidget *grid, const QStringList &header, const QList<QString
             bool number = false;
             (void)rows[r][c].toInt(&number);
             item->setTextAlignment(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+            item->setToolTip(rows[r][c]); // a long allergy text is cut in its cell
             grid->setItem(int(r), int(c), item);
         }
     }
+    // The counts stay in view beside a long text.
     grid->resizeColumnsToContents();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, std::min(grid->columnWidth(c), MaxColumnWidth));
 }
 
 } // namespace
