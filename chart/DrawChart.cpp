@@ -236,7 +236,7 @@ public:
         titleBlock(nf);
         headTable(nf);
         if (extras.staff)
-            staffLegend();
+            staffLegend(nf);
     }
 
     // The heights the people's texts came out at.
@@ -369,11 +369,18 @@ private:
         doc.TextInRectLeft(sat(after + staffmarks::Gap), right, b.nameTop, b.nameBottom, m);
     }
 
-    void staffLegend()
+    // One line in the bottom-left corner; on a paper too narrow for it
+    // beside the end text, the line above.
+    void staffLegend(const NameFonts &nf)
     {
+        setHeight(endTextFontHeight(makeHead(f.PaperW, nf, o.hinasz).headName));
+        const qint64 endLeft = qint64(f.OffX) + f.PrintW - 5 - doc.TextWidth(o.endStr);
         setHeight(staffmarks::LegendHeight);
-        doc.TextLeftBottom(f.OffX + staffmarks::LegendInset, f.PaperH - f.MarginB - staffmarks::LegendInset,
-                           staffmarks::legend());
+        const qint64 x = qint64(f.OffX) + staffmarks::LegendInset;
+        qint64 y = qint64(f.PaperH) - f.MarginB - staffmarks::LegendInset;
+        if (!text::isBlank(o.endStr) && x + doc.TextWidth(staffmarks::legend()) + staffmarks::LegendInset > endLeft)
+            y -= doc.TextHeight(staffmarks::legend()) + staffmarks::LegendInset;
+        doc.TextLeftBottom(sat(x), sat(y), staffmarks::legend());
     }
 
     void titleBlock(const NameFonts &nf)

@@ -390,3 +390,39 @@ TEST_F(StaffChart, NamesMakeRoomForTheMarks)
     ASSERT_NE(name, nullptr);
     EXPECT_LT(name->arg("Left"), plainLeft); // a left-side block grows away from its table
 }
+
+// The legend never runs into the end text in the opposite corner: on a narrow
+// paper it goes up a line.
+TEST_F(StaffChart, TheLegendKeepsClearOfTheEndText)
+{
+    const DeviceValues portrait{600, 600, 4961, 7016, 4761, 6816, 100, 6916, 100, 4861};
+    const DeviceValues landscape{600, 600, 7016, 4961, 6816, 4761, 100, 4861, 100, 6916};
+    const struct
+    {
+        const char *name;
+        DeviceValues dv;
+        const char *endStr;
+        bool lifted;
+    } cases[] = {
+        {"wide paper", landscape, "本日はご多用の中ご臨席を賜り誠にありがとうございます", false},
+        {"narrow paper, short end text", portrait, "ありがとうございました", false},
+        {"narrow paper, long end text", portrait,
+         "本日はご多用の中ご臨席を賜り誠にありがとうございます　今後とも末永くよろしくお願い申し上げます", true},
+        {"narrow paper, no end text", portrait, " ", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.setDeviceValuesOverride(c.dv);
+        rec::ReceptionSnapshot s = twoTables();
+        s.reception.print.endStr = QString::fromUtf8(c.endStr);
+        recording(s, true);
+        const PrevOp *legend = withText(staffmarks::legend());
+        ASSERT_NE(legend, nullptr);
+        const int bottom = c.dv[3] * 254 / 600 - (c.dv[3] - c.dv[7]) * 254 / 600 - staffmarks::LegendInset;
+        EXPECT_EQ(legend->arg("Y") < bottom, c.lifted);
+        if (const PrevOp *end = withText(s.reception.print.endStr); end && end->text.trimmed() != QString()) {
+            const bool apart = legend->box.right < end->box.left || legend->box.bottom < end->box.top;
+            EXPECT_TRUE(apart);
+        }
+    }
+}
