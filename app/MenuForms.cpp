@@ -11,6 +11,7 @@
 #include "forms/FrmSetMenberU.h"
 #include "forms/FrmSetTblManU.h"
 #include "forms/FrmSetTblPosU.h"
+#include "forms/FrmStaffListU.h"
 
 FormFactory menuFormFactory(int button)
 {
@@ -54,6 +55,10 @@ FormFactory menuFormFactory(int button)
     case 10: // 出席者属性
         return [](QWidget *owner) -> QDialog * {
             return new TFrmSetAttr(owner);
+        };
+    case 13: // スタッフ用一覧
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmStaffList(owner);
         };
     default:
         return {};

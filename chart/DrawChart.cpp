@@ -2,6 +2,7 @@
 
 #include "base/TextRules.h"
 #include "chart/ChartGeometry.h"
+#include "chart/StaffMarks.h"
 #include "print/Picture.h"
 #include "print/Prompter.h"
 #include "print/TplPrev.h"
@@ -54,6 +55,7 @@ struct ChartData
     QString keishoSample;
     const rec::HeadTable *head = nullptr; // the reception's, when it has one
     QList<chart::MisplacedGuest> misplaced;
+    staffmarks::Marks marks; // the staff copy's; empty on the couple's copy
 };
 
 // A tier or table number within the 5 x 5 array.
@@ -233,6 +235,8 @@ public:
         const NameFonts nf = guestTables();
         titleBlock(nf);
         headTable(nf);
+        if (extras.staff)
+            staffLegend(nf);
     }
 
     // The heights the people's texts came out at.
@@ -299,7 +303,7 @@ private:
             g.pitch, space,
             [&](int height) {
                 setHeight(height);
-                return doc.TextWidth(d.nameSample);
+                return doc.TextWidth(d.nameSample) + marksWidth(height);
             },
             o.sekisz, o.katasz);
 
@@ -307,6 +311,7 @@ private:
         setHeight(nf.nameFont);
         const int nameW = doc.TextWidth(d.nameSample);
         const int keishoW = doc.TextWidth(d.keishoSample);
+        const int marksW = marksWidth(nf.nameFont);
         for (int t = 1; t <= d.sekiRow; ++t) {
             for (int c = 1; c <= d.tablesPerTier[t - 1]; ++c) {
                 const TTblRec &slot = tbl[t - 1][c - 1];
@@ -315,7 +320,7 @@ private:
                     if (k <= 0)
                         continue; // nobody to draw
                     heights.guestNames = nf.nameFont;
-                    const Span span = nameBlock(s, slot.x, nameW, g.tableSize, o.lpos, o.rpos);
+                    const Span span = nameBlock(s, slot.x, nameW + marksW, g.tableSize, o.lpos, o.rpos);
                     int y = firstTop(d.longTables, o.opt1, t, k, g);
                     for (const rec::Attendee &a : d.seated[t - 1][c - 1][size_t(s)]) {
                         const Block b = attendeeBlock(y, nf);
@@ -328,12 +333,54 @@ private:
                         if (hon.height != nf.nameFont)
                             setHeight(hon.height);
                         doc.TextLeftTop(hon.x, b.nameTop + hon.dy, a.keisho);
+                        if (!d.marks.byGuest.isEmpty())
+                            staffMarks(a, span.x1, hon.x, sat(qint64(span.x1) + nameW + 3 + marksW), b, nf.nameFont);
                         y = nextTop(y, d.longTables, o.opt1, nf, g);
                     }
                 }
             }
         }
         return nf;
+    }
+
+    // The staff copy's room for the marks after a name of height h, the font
+    // left at h; 0 (and nothing recorded) when no guest has a mark.
+    int marksWidth(int h)
+    {
+        if (d.marks.widest.isEmpty())
+            return 0;
+        setHeight(staffmarks::height(h));
+        const int w = staffmarks::Gap + doc.TextWidth(d.marks.widest);
+        setHeight(h);
+        return w;
+    }
+
+    // A guest's marks right after his own honorific, or after his name when
+    // he has none, within the room the layout made up to `right`. The font
+    // is still the honorific's.
+    void staffMarks(const rec::Attendee &a, int nameX, int honX, int right, const Block &b, int nameFont)
+    {
+        const QString m = d.marks.byGuest.value(a.kjnNo);
+        if (m.isEmpty())
+            return;
+        const qint64 after =
+            text::isBlank(a.keisho) ? qint64(nameX) + doc.TextWidth(a.name) : qint64(honX) + doc.TextWidth(a.keisho);
+        setHeight(staffmarks::height(nameFont));
+        doc.TextInRectLeft(sat(after + staffmarks::Gap), right, b.nameTop, b.nameBottom, m);
+    }
+
+    // One line in the bottom-left corner; on a paper too narrow for it
+    // beside the end text, the line above.
+    void staffLegend(const NameFonts &nf)
+    {
+        setHeight(endTextFontHeight(makeHead(f.PaperW, nf, o.hinasz).headName));
+        const qint64 endLeft = qint64(f.OffX) + f.PrintW - 5 - doc.TextWidth(o.endStr);
+        setHeight(staffmarks::LegendHeight);
+        const qint64 x = qint64(f.OffX) + staffmarks::LegendInset;
+        qint64 y = qint64(f.PaperH) - f.MarginB - staffmarks::LegendInset;
+        if (!text::isBlank(o.endStr) && x + doc.TextWidth(staffmarks::legend()) + staffmarks::LegendInset > endLeft)
+            y -= doc.TextHeight(staffmarks::legend()) + staffmarks::LegendInset;
+        doc.TextLeftBottom(sat(x), sat(y), staffmarks::legend());
     }
 
     void titleBlock(const NameFonts &nf)
@@ -483,6 +530,8 @@ ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, Tpl
     } catch (const std::exception &e) {
         return {ChartStatus::Failed, exceptionText(e)};
     }
+    if (x.staff)
+        data.marks = staffmarks::collect(s);
     if (!frameFits(f, data.sekiRow))
         return {ChartStatus::Stopped,
                 QStringLiteral("用紙（%1×%2mm）が小さすぎて、席次表が収まりません。\r\n用紙サイズを確認してください。")

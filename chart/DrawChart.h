@@ -27,6 +27,7 @@ struct ChartExtras
 {
     QString takasago = defaultTakasago(); // edtTakasago: the head-table caption
     bool ssPrint = false;                 // cbSSprint: no "新郎"/"新婦" above the couple
+    bool staff = false;                   // cbStaff: the staff copy, marks after the names and their legend
 };
 
 // Ranges of the print form's track bars; stored values outside are clamped.

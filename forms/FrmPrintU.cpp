@@ -270,10 +270,16 @@ void TFrmPrint::buildPagePicture(QGridLayout *grid, QWidget *area)
     lblPageNote->setObjectName(QStringLiteral("lblPageNote"));
     lblPageNote->setWordWrap(true);
     lblPageNote->setFixedWidth(340);
+    // Not stored: every reception starts with the couple's copy.
+    cbStaff = new QCheckBox(QStringLiteral("スタッフ用（記号付き）"), area);
+    cbStaff->setObjectName(QStringLiteral("cbStaff"));
+    setHint(cbStaff,
+            QStringLiteral("スタッフ用|名前の後に引出物・料理・アレルギー・椅子の記号を付け、凡例を印刷します。"));
     auto *box = new QVBoxLayout;
     box->addWidget(new QLabel(QStringLiteral("印刷イメージ"), area));
     box->addWidget(imgPage);
     box->addWidget(lblPageNote);
+    box->addWidget(cbStaff);
     box->addStretch(1);
     grid->addLayout(box, 0, 2, 7, 1);
 
@@ -285,7 +291,7 @@ void TFrmPrint::buildPagePicture(QGridLayout *grid, QWidget *area)
         connect(s, &QSlider::valueChanged, this, redraw);
     for (QLineEdit *e : {edtSikijo1, edtSikijo2, edtTakasago, edtEndStr})
         connect(e, &QLineEdit::textChanged, this, redraw);
-    for (QCheckBox *c : {cbSSprint, chkKei})
+    for (QCheckBox *c : {cbSSprint, chkKei, cbStaff})
         connect(c, &QCheckBox::toggled, this, redraw);
     for (TPrintRadioGroup *g : {rdgLayout, rdgPict})
         connect(g, &TPrintRadioGroup::changed, this, redraw);
@@ -297,6 +303,7 @@ ChartExtras TFrmPrint::extras() const
     ChartExtras x;
     x.takasago = edtTakasago->text();
     x.ssPrint = cbSSprint->isChecked();
+    x.staff = cbStaff->isChecked();
     return x;
 }
 
@@ -329,7 +336,8 @@ void TFrmPrint::setTabOrders()
     setTabOrder(edtSikijo1, edtSikijo2);
     setTabOrder(edtSikijo2, edtTakasago);
     setTabOrder(edtTakasago, edtEndStr);
-    setTabOrder(edtEndStr, PageControl1);
+    setTabOrder(edtEndStr, cbStaff);
+    setTabOrder(cbStaff, PageControl1);
 }
 
 TFrmPrint::~TFrmPrint() = default;
@@ -357,8 +365,10 @@ void TFrmPrint::resetInputs(bool header)
         const QScopedValueRollback hold(m_pictureHeld, true);
         TFrmEditBase::resetInputs(header);
     }
-    if (header)
+    if (header) {
+        cbStaff->setChecked(false);
         clearPagePicture();
+    }
 }
 
 void TFrmPrint::beforeCancel() { PageControl1->setCurrentIndex(0); }

@@ -122,6 +122,7 @@ private:
     QLabel *lblStr1 = nullptr;
     TPrintRadioGroup *rdgLayout = nullptr;
     QCheckBox *cbSSprint = nullptr;
+    QCheckBox *cbStaff = nullptr; // the staff copy: marks after the names, never stored
     QCheckBox *chkKei = nullptr;
 
     QSlider *trkEn = nullptr;

@@ -1,6 +1,9 @@
 #include "forms/FrmPrnMenberU.h"
 
 #include "chart/AttendeeList.h"
+#include "forms/CsvSave.h"
+#include "forms/FormParts.h"
+#include "import/CsvExport.h"
 #include "print/Prompter.h"
 #include "store/DbError.h"
 #include "store/Records.h"
@@ -34,6 +37,12 @@ TFrmPrnMenber::TFrmPrnMenber(QWidget *parent) : TFrmEditBase(prnMenberSettings()
 
     plPrev1.setPrinter(&plSetPrinter1);
     plPrev1.setTitle(QStringLiteral("出席者一覧表"));
+
+    bbtnShopCsv = parts::button(QStringLiteral("bbtnShopCsv"), QStringLiteral("印刷会社用CSV"), centralArea(),
+                                QStringLiteral("印刷会社用CSV|出席者全員を席と属性とともにCSVファイルに保存します。"));
+    addBottomButton(bbtnShopCsv);
+    bbtnShopCsv->setVisible(false); // shown with the reception set
+    connect(bbtnShopCsv, &QPushButton::clicked, this, [this] { bbtnShopCsvClick(); });
 }
 
 bool TFrmPrnMenber::needsNewPage(int y, const DeviceValues &dv) { return attendeelist::needsNewPage(y, dv); }
@@ -60,23 +69,46 @@ bool TFrmPrnMenber::checkOnSet(int n)
 
 QWidget *TFrmPrnMenber::focusAfterSet() const { return bbtnExecute; }
 
-void TFrmPrnMenber::bbtnExecuteClick()
+void TFrmPrnMenber::resetInputs(bool header)
 {
-    if (!prompter().question(QStringLiteral("印刷します。\r\nよろしいですか？")))
-        return;
+    TFrmEditBase::resetInputs(header);
+    bbtnShopCsv->setVisible(!header);
+}
 
-    // The list is drawn from the reception as it is stored now.
+std::optional<rec::ReceptionSnapshot> TFrmPrnMenber::storedReception()
+{
+    // Drawn and written from the reception as it is stored now.
     std::optional<rec::ReceptionSnapshot> s;
     try {
         s = rec::loadSnapshot(kanriNo());
     } catch (const DbError &e) {
         prompter().error(e.message());
-        return;
+        return std::nullopt;
     }
-    if (!s) { // deleted meanwhile: nobody to list
+    if (!s) // deleted meanwhile: nobody to list
         prompter().warning(attendeelist::msg::noAttendees());
+    return s;
+}
+
+QString TFrmPrnMenber::bbtnShopCsvClick()
+{
+    const std::optional<rec::ReceptionSnapshot> s = storedReception();
+    if (!s)
+        return QString();
+    // The guest CSV as kivora-tool export writes it by default (UTF-8, so
+    // every name arrives as written).
+    const QString what = QStringLiteral("印刷会社用CSV");
+    return csvsave::saveAs(what, csvsave::proposedName(s->reception.kanriNm, QStringLiteral("出席者一覧")),
+                           csv::exportGuests(*s, false), what);
+}
+
+void TFrmPrnMenber::bbtnExecuteClick()
+{
+    if (!prompter().question(QStringLiteral("印刷します。\r\nよろしいですか？")))
         return;
-    }
+    const std::optional<rec::ReceptionSnapshot> s = storedReception();
+    if (!s)
+        return;
 
     // The list is laid out and broken into pages on the form's own printer.
     const attendeelist::Result r = attendeelist::draw(*s, plPrev1, plSetPrinter1.deviceValues());

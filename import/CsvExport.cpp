@@ -67,6 +67,9 @@ QString line(const QStringList &values)
     return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
+// A spreadsheet reads UTF-8 as such only after the byte-order mark.
+QByteArray withByteOrderMark(const QString &text) { return QByteArray("\xEF\xBB\xBF") + text.toUtf8(); }
+
 } // namespace
 
 QStringList exportHeader()
@@ -90,11 +93,19 @@ QByteArray exportGuests(const rec::ReceptionSnapshot &s, bool shiftJis, QStringL
         text += guest;
     }
     if (!shiftJis)
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        return withByteOrderMark(text);
     if (unwritable)
         *unwritable = lost;
     QStringEncoder encoder("windows-31j");
     return encoder.isValid() && lost.isEmpty() ? QByteArray(encoder.encode(text)) : QByteArray();
+}
+
+QByteArray exportStaffList(const staff::Report &r)
+{
+    QString text = line(staff::header(r));
+    for (const QStringList &row : staff::rows(r))
+        text += line(row);
+    return withByteOrderMark(text);
 }
 
 } // namespace csv

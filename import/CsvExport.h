@@ -3,6 +3,7 @@
 // texts and every attribute as words, under a header line whose names the
 // import maps back by themselves.
 #include "store/Snapshot.h"
+#include "store/StaffCounts.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -17,5 +18,10 @@ QStringList exportHeader();
 // but listed in *unwritable ("25 𠮷田 健一") and nothing is returned, as
 // when this Qt has no code page 932.
 QByteArray exportGuests(const rec::ReceptionSnapshot &s, bool shiftJis, QStringList *unwritable = nullptr);
+
+// The staff list's table (staff::header, staff::rows): the header line, one
+// line per table and the totals line, UTF-8 with a byte-order mark, lines
+// ending in CR LF.
+QByteArray exportStaffList(const staff::Report &r);
 
 } // namespace csv

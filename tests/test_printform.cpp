@@ -563,3 +563,45 @@ TEST_F(PrintFormTest, ThePagePictureFollowsTheSlidersAndOptions)
     ASSERT_TRUE(form->isHeaderState());
     EXPECT_EQ(doc.pageCount(), 0);
 }
+
+// The staff copy is an option of one print: off whenever a reception is set.
+TEST_F(PrintFormTest, StaffCopyAddsMarksAndLegendAndIsOffForEveryReception)
+{
+    addReception(7);
+    rec::GuestAttributes child;
+    child.kjnNo = 1;
+    child.age = 1;
+    child.meal = 1;
+    rec::saveAttributes(7, {child});
+    setReception(7);
+    QCheckBox *staffBox = control<QCheckBox>(form.get(), "cbStaff");
+    EXPECT_FALSE(staffBox->isChecked());
+
+    const auto printed = [&] {
+        QStringList texts;
+        scripted().onPreview = [&](TplPrev &doc, TplSetPrinter *, const QString &) {
+            for (const PrevOp &op : doc.page(0))
+                texts << op.text;
+        };
+        scripted().answers = {true};
+        clickPrint();
+        return texts;
+    };
+    const QString legend =
+        QStringLiteral("記号　英字など：引出物の柄　子：お子様料理　幼：幼児食　×：料理不要　▲：アレルギー"
+                       "　車：車椅子　ベ：ベビーチェア");
+    QStringList texts = printed();
+    EXPECT_TRUE(texts.contains(QStringLiteral("鈴木一郎")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("子")));
+    EXPECT_FALSE(texts.contains(legend));
+
+    staffBox->setChecked(true);
+    texts = printed();
+    EXPECT_TRUE(texts.contains(QStringLiteral("子")));
+    EXPECT_TRUE(texts.contains(legend));
+
+    scripted().answers = {true};
+    QTest::mouseClick(control<QPushButton>(form.get(), "bbtnCancel"), Qt::LeftButton);
+    setReception(7);
+    EXPECT_FALSE(staffBox->isChecked());
+}

@@ -34,7 +34,7 @@ bool commandNeedsGui(const char *command)
 {
     return command
            && (std::strcmp(command, "demo") == 0 || std::strcmp(command, "chart") == 0
-               || std::strcmp(command, "list") == 0);
+               || std::strcmp(command, "list") == 0 || std::strcmp(command, "report") == 0);
 }
 
 void chooseHeadlessPlatform()
@@ -50,7 +50,7 @@ QString chartUsageLine()
 {
     return QStringLiteral(
                "使い方: kivora-tool chart 管理番号 --out ファイル.pdf|ファイル.png [--ops ファイル.json] [--dpi N]"
-               " [--takasago 文字] [--no-couple-titles] [--data-folder DIR]"
+               " [--takasago 文字] [--no-couple-titles] [--staff] [--data-folder DIR]"
                "（--dpi は 10～1200。PNG は %1 ピクセルまでで、A3 では 1000 dpi まで）")
         .arg(QLocale(QLocale::English).toString(TplPrev::MaxImagePixels));
 }
@@ -67,6 +67,7 @@ int cmdChart(const QStringList &args)
     QString opsPath;
     std::optional<QString> takasago;
     bool noCoupleTitles = false;
+    bool staffCopy = false;
     int dpi = 200;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -81,6 +82,8 @@ int cmdChart(const QStringList &args)
             takasago = args[++i];
         } else if (a == QLatin1String("--no-couple-titles")) {
             noCoupleTitles = true;
+        } else if (a == QLatin1String("--staff")) {
+            staffCopy = true;
         } else if (a == QLatin1String("--dpi") && hasValue) {
             bool ok = false;
             dpi = args[++i].toInt(&ok);
@@ -123,6 +126,7 @@ int cmdChart(const QStringList &args)
     if (takasago)
         x.takasago = *takasago;
     x.ssPrint = noCoupleTitles;
+    x.staff = staffCopy;
 
     TplSetPrinter printer;
     if (const QString warning = loadChartPrinter(printer, kanriNo, folder); !warning.isEmpty())
