@@ -99,13 +99,11 @@ void drawFace(TplPrev &doc, const Face &face, const CardText &t, const CardOptio
         drawLine(doc, pen, safe, top + 2 * hTitle, hTitle, t.kata2);
         top += 2 * hTitle;
     }
-    int bottom = safe.bottom;
-    if (o.tableName) {
-        drawLine(doc, pen, safe, safe.bottom, hTable, t.table);
-        bottom -= hTable;
-    }
-    // The name in the middle of what is left.
+    // The name in the middle of what is left; drawn in reading order.
+    const int bottom = o.tableName ? safe.bottom - hTable : safe.bottom;
     drawName(doc, pen, safe, bottom - (bottom - top - hName) / 2, hName, t);
+    if (o.tableName)
+        drawLine(doc, pen, safe, safe.bottom, hTable, t.table);
 }
 
 void drawCard(TplPrev &doc, const Rect &card, const CardText &t, const CardOptions &o)

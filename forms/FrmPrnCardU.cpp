@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 const QString TFrmPrnCard::PreviewCaption = QStringLiteral("席札印刷");

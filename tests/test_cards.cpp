@@ -19,10 +19,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using cards::CardLayout;
@@ -375,13 +378,13 @@ TEST_F(PlaceCardsTest, TheOptionsDecideWhatACardSays)
         {"everything",
          true,
          true,
-         {QStringLiteral("新郎父"), QStringLiteral("松"), QStringLiteral("山田 一郎"), QStringLiteral("新郎友人"),
-          QStringLiteral("新郎姪"), QStringLiteral("松"), QStringLiteral("山田 花"), QStringLiteral("ちゃん")}},
+         {QStringLiteral("新郎父"), QStringLiteral("山田 一郎"), QStringLiteral("松"), QStringLiteral("新郎友人"),
+          QStringLiteral("新郎姪"), QStringLiteral("山田 花"), QStringLiteral("ちゃん"), QStringLiteral("松")}},
         {"no titles",
          false,
          true,
-         {QStringLiteral("松"), QStringLiteral("山田 一郎"), QStringLiteral("松"), QStringLiteral("山田 花"),
-          QStringLiteral("ちゃん")}},
+         {QStringLiteral("山田 一郎"), QStringLiteral("松"), QStringLiteral("山田 花"), QStringLiteral("ちゃん"),
+          QStringLiteral("松")}},
         {"names alone",
          false,
          false,
