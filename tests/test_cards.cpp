@@ -300,8 +300,8 @@ TEST_F(FitTextTest, NarrowsToFitAndTurnsAboutTheRectangle)
     const auto turned = inkRows(100, 500, 600, 700);
     ASSERT_NE(upright.first, -1);
     ASSERT_NE(turned.first, -1);
-    EXPECT_NEAR(upright.first - 200, 700 - turned.last, 3);
-    EXPECT_NEAR(upright.last - 200, 700 - turned.first, 3);
+    EXPECT_NEAR(upright.first - 200, 700 - turned.second, 3);
+    EXPECT_NEAR(upright.second - 200, 700 - turned.first, 3);
 
     // The recording says the scale of such a text, and only of such a text.
     const QJsonArray page = doc.toJson()["pages"].toArray()[0].toArray();
@@ -337,7 +337,7 @@ TEST_F(PlaceCardsTest, CardsGoInSeatOrderThenTheUnseated)
                              QStringLiteral("竹 左一"), QStringLiteral("二段 左")};
     EXPECT_EQ(names(cards::cardGuests(s, false)), seated);
     EXPECT_EQ(names(cards::cardGuests(s, true)),
-              seated + QStringList{QStringLiteral("未席 一"), QStringLiteral("未席 二")});
+              (seated + QStringList{QStringLiteral("未席 一"), QStringLiteral("未席 二")}));
 
     // The run draws them in that order, the table's name on each, the
     // unseated without one.
