@@ -53,7 +53,7 @@ struct Result
 
 namespace msg {
 inline QString noGuests() { return QStringLiteral("席札を作る出席者がいません（席に着いた出席者がいません）。"); }
-inline QString title() { return QStringLiteral("席札"); }
+inline QString title() { return QStringLiteral("席札印刷"); }
 } // namespace msg
 
 // Sets the printer's paper to the layout's, then BeginDoc .. EndDoc in `doc`

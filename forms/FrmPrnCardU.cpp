@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
-const QString TFrmPrnCard::PreviewCaption = QStringLiteral("席札印刷");
+const QString TFrmPrnCard::PreviewCaption = cards::msg::title();
 
 namespace {
 
@@ -79,6 +79,7 @@ TFrmPrnCard::TFrmPrnCard(QWidget *parent) : TFrmEditBase(prnCardSettings(), pare
     plPrev.setTitle(PreviewCaption);
     buildInputs();
     connectSignals();
+    showLayout();
     resize(900, 560);
 }
 

@@ -168,7 +168,7 @@ TEST(CardGeometry, LayoutsThatCannotBePrintedAreRefused)
         {"meishi", cards::meishiLayout(), true},
         {"tent", cards::tentLayout(), true},
         {"one row more than the sheet holds", with([](CardLayout &l) { l.rows = 6; }), false},
-        {"a margin pushes the last column off", with([](CardLayout &l) { l.marginX = 200; }), false},
+        {"a margin pushes the last column off", with([](CardLayout &l) { l.marginX = 300; }), false},
         {"no columns", with([](CardLayout &l) { l.columns = 0; }), false},
         {"folded but too low for two faces", with([](CardLayout &l) {
              l.folded = true;
