@@ -16,13 +16,17 @@
 
 namespace {
 
-void runTool(benchmark::State &state, const QStringList &command)
+// `kivora-tool COMMAND 1 --out FILE.pdf OPTIONS` on the seeded reception.
+void runTool(benchmark::State &state, const QString &command, const QStringList &options = {})
 {
     QTemporaryDir dir;
-    const QStringList args =
-        command
-        + QStringList{QStringLiteral("1"), QStringLiteral("--out"), dir.filePath(QStringLiteral("out.pdf")),
-                      QStringLiteral("--data-folder"), DataFolder()};
+    const QStringList args = QStringList{command,
+                                         QStringLiteral("1"),
+                                         QStringLiteral("--out"),
+                                         dir.filePath(QStringLiteral("out.pdf")),
+                                         QStringLiteral("--data-folder"),
+                                         DataFolder()}
+                             + options;
     for (auto _ : state) {
         QString error;
         if (!bench::runProcess(bench::toolPath(), args, &error)) {
@@ -32,12 +36,12 @@ void runTool(benchmark::State &state, const QStringList &command)
     }
 }
 
-void BM_KivoraToolCardsTent(benchmark::State &state) { runTool(state, {QStringLiteral("cards")}); }
+void BM_KivoraToolCardsTent(benchmark::State &state) { runTool(state, QStringLiteral("cards")); }
 void BM_KivoraToolCardsMeishi(benchmark::State &state)
 {
-    runTool(state, {QStringLiteral("cards"), QStringLiteral("--layout"), QStringLiteral("meishi")});
+    runTool(state, QStringLiteral("cards"), {QStringLiteral("--layout"), QStringLiteral("meishi")});
 }
-void BM_KivoraToolChart(benchmark::State &state) { runTool(state, {QStringLiteral("chart")}); }
+void BM_KivoraToolChart(benchmark::State &state) { runTool(state, QStringLiteral("chart")); }
 
 void BM_CardsToPdfInProcess(benchmark::State &state)
 {
