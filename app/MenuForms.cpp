@@ -5,6 +5,7 @@
 #include "forms/FrmInpMenberU.h"
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
+#include "forms/FrmPrnCardU.h"
 #include "forms/FrmPrnMenberU.h"
 #include "forms/FrmSetAttrU.h"
 #include "forms/FrmSetHinadanU.h"
@@ -55,6 +56,10 @@ FormFactory menuFormFactory(int button)
     case 10: // 出席者属性
         return [](QWidget *owner) -> QDialog * {
             return new TFrmSetAttr(owner);
+        };
+    case 12: // 席札印刷
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmPrnCard(owner);
         };
     case 13: // スタッフ用一覧
         return [](QWidget *owner) -> QDialog * {

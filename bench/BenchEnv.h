@@ -5,7 +5,9 @@
 #include "store/Installer.h"
 #include "store/UntDM.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -41,6 +43,27 @@ public:
 private:
     QTemporaryDir home;
 };
+
+// kivora-tool of the same build (KIVORA_TOOL overrides it).
+inline QString toolPath()
+{
+    QString tool = qEnvironmentVariable("KIVORA_TOOL");
+    if (tool.isEmpty())
+        tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/kivora-tool");
+    return tool;
+}
+
+// Runs a program to its end; false, with its error output, when it failed.
+inline bool runProcess(const QString &program, const QStringList &args, QString *error)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
 
 // Runs the registered benchmarks; 1 when the command line has options
 // Google Benchmark does not know.

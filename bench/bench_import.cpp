@@ -107,28 +107,9 @@ bool restore(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
-bool runProcess(const QString &program, const QStringList &args, QString *error)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromLocal8Bit(p.readAllStandardError());
-        return false;
-    }
-    return true;
-}
-
-QString toolPath()
-{
-    QString tool = qEnvironmentVariable("KIVORA_TOOL");
-    if (tool.isEmpty())
-        tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/kivora-tool");
-    return tool;
-}
-
 void BM_KivoraToolImport(benchmark::State &state)
 {
-    const QString tool = toolPath();
+    const QString tool = bench::toolPath();
     const QStringList args = {
         QStringLiteral("import"), QStringLiteral("1"),        g_files->csv,        QStringLiteral("--kata1"),
         QStringLiteral("1"),      QStringLiteral("--kata2"),  QStringLiteral("2"), QStringLiteral("--name"),
@@ -139,7 +120,7 @@ void BM_KivoraToolImport(benchmark::State &state)
         const bool fresh = restore(g_files->kivoraEmpty, g_files->folder + QStringLiteral("kivora.mdb"));
         state.ResumeTiming();
         QString error;
-        if (!fresh || !runProcess(tool, args, &error)) {
+        if (!fresh || !bench::runProcess(tool, args, &error)) {
             state.SkipWithError(qPrintable(QStringLiteral("kivora-tool import failed: ") + error));
             break;
         }
@@ -159,7 +140,7 @@ void BM_Sqlite3Import(benchmark::State &state)
         const bool fresh = restore(g_files->sqliteEmpty, g_files->sqliteDb);
         state.ResumeTiming();
         QString error;
-        if (!fresh || !runProcess(sqlite3, args, &error)) {
+        if (!fresh || !bench::runProcess(sqlite3, args, &error)) {
             state.SkipWithError(qPrintable(QStringLiteral("sqlite3 .import failed: ") + error));
             break;
         }

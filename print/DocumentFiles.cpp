@@ -203,6 +203,8 @@ QJsonObject TplPrev::toJson() const
                                             {"top", op.box.top},
                                             {"right", op.box.right},
                                             {"bottom", op.box.bottom}});
+                if (op.fit)
+                    o.insert("scaleX", op.scaleX);
             } else if (op.kind == PrevOp::Kind::Picture) {
                 o.insert("stretch", op.stretch);
                 o.insert("file", op.text);

@@ -117,7 +117,7 @@ void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
 
     for (const PrevOp &op : m_pages.at(index)) {
         const bool isText = op.kind == PrevOp::Kind::Text || op.kind == PrevOp::Kind::TextInRect;
-        if (direct && isText && !op.glyphs.isEmpty()) {
+        if (direct && isText && !op.glyphs.isEmpty() && op.plain()) {
             // A cut that takes nothing away is left out: most texts fit
             // their rectangles, and each clip is a change of state.
             const bool cut = op.clip && cutsInk(op);
@@ -165,9 +165,14 @@ void TplPrev::paintPage(QPainter &painter, int index, PdfGlyphLog *log) const
                 painter.setClipRect(
                     QRectF(QPointF(op.clip->left, op.clip->top), QPointF(op.clip->right, op.clip->bottom)),
                     Qt::IntersectClip);
+            if (op.turned) {
+                painter.translate(op.pivot);
+                painter.rotate(180);
+                painter.translate(-op.pivot);
+            }
             painter.translate(op.originX, op.baseline);
             const double s = op.emSize / RefPx;
-            painter.scale(s, s);
+            painter.scale(s * op.scaleX, s);
             painter.setPen(QPen(Qt::black));
             // The glyphs shaped when the text was recorded: shaping again at
             // this size is most of what drawing a text costs.

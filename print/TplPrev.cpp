@@ -193,6 +193,11 @@ void TplPrev::DrawCircle(int CX, int CY, int D)
 
 double TplPrev::textWidthF(const QString &text) const { return m_textCache->width(m_font, drawn(text)); }
 double TplPrev::textHeightF() const { return fontCellHeight(m_font); }
+double TplPrev::textDescentF() const
+{
+    const TextPlan p = m_textCache->plan(m_font, QString());
+    return p.cell - p.ascent;
+}
 int TplPrev::TextWidth(const QString &text) const { return ceilUnits(textWidthF(text)); }
 int TplPrev::TextHeight(const QString &) const { return ceilUnits(textHeightF()); }
 
@@ -304,5 +309,44 @@ void TplPrev::DrawPicture(int Left, int Right, int Top, int Bottom, bool stretch
     op.text = file;
     op.picture = m_pictures->load(file);
     op.box = {double(Left), double(Top), double(Right), double(Bottom)};
+    record(std::move(op));
+}
+
+void TplPrev::TextInRectFit(int Left, int Right, int Top, int Bottom, int Align, int Turn, const QString &raw)
+{
+    const QString text = drawn(raw);
+    const TextPlan p = m_textCache->plan(m_font, text);
+    const double room = std::abs(double(Right) - Left);
+    const double full = p.overL + p.width + p.overR;
+    const double scale = full > room && full > 0 ? room / full : 1.0;
+    const double w = full * scale;
+    const double x0 = std::min(Left, Right);
+    const double left = Align == 1 ? x0 + (room - w) / 2.0 : Align == 2 ? x0 + room - w : x0;
+    const double top = double(std::max(Top, Bottom)) - p.cell;
+    PrevOp op;
+    op.kind = PrevOp::Kind::TextInRect;
+    op.op = QStringLiteral("TextInRectFit");
+    op.args = {{"Left", Left}, {"Right", Right}, {"Top", Top}, {"Bottom", Bottom}, {"Align", Align}, {"Turn", Turn}};
+    op.text = text;
+    op.glyphs = p.runs;
+    op.emSize = p.em;
+    op.fit = true;
+    op.scaleX = scale;
+    op.originX = left + p.overL * scale;
+    op.baseline = top + p.ascent;
+    op.box = {left, top, left + w, top + p.cell};
+    op.ink = {op.originX + p.ink.left() * scale, op.baseline + p.ink.top(), op.originX + p.ink.right() * scale,
+              op.baseline + p.ink.bottom()};
+    if (Turn == 180) {
+        // Upside down about the rectangle's centre: every point p goes to 2c - p.
+        op.turned = true;
+        op.pivot = QPointF((double(Left) + Right) / 2.0, (double(Top) + Bottom) / 2.0);
+        const auto turn = [&op](const PrevBox &b) {
+            return PrevBox{2 * op.pivot.x() - b.right, 2 * op.pivot.y() - b.bottom, 2 * op.pivot.x() - b.left,
+                           2 * op.pivot.y() - b.top};
+        };
+        op.box = turn(op.box);
+        op.ink = turn(op.ink);
+    }
     record(std::move(op));
 }

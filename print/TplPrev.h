@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -56,7 +57,17 @@ struct PrevOp
     PrevBox box;
     PrevBox ink;                 // the glyphs' own bounding box
     std::optional<PrevBox> clip; // TextInRect*: cut to this rectangle
-    QImage picture;              // DrawPicture: decoded picture
+    // TextInRectFit: the glyphs narrowed by scaleX (1: as shaped), and when
+    // turned drawn upside down about pivot; originX and baseline are then
+    // where the text starts before the turn, box and ink where it lies after.
+    bool fit = false;
+    double scaleX = 1;
+    bool turned = false;
+    QPointF pivot;
+    QImage picture; // DrawPicture: decoded picture
+
+    // Drawn as shaped: neither narrowed nor turned.
+    bool plain() const { return scaleX == 1 && !turned; }
 
     int arg(const QString &name) const;
 };
@@ -109,6 +120,11 @@ public:
     void TextRightBottom(int X, int Y, const QString &text);
     void TextInRectLeft(int Left, int Right, int Top, int Bottom, const QString &text);
     void TextInRectMiddle(int Left, int Right, int Top, int Bottom, const QString &text);
+    // The text with its cell's bottom on Bottom, placed left (Align 0),
+    // centred (1) or right (2) between Left and Right. A text wider than that
+    // is drawn narrower to fit, never cut; Turn 180 draws it upside down,
+    // turned about the rectangle's centre (the rectangle stays where it is).
+    void TextInRectFit(int Left, int Right, int Top, int Bottom, int Align, int Turn, const QString &text);
 
     // Page units with the current font, rounded up to whole units.
     // TextHeight is the cell height (ascent + descent).
@@ -117,6 +133,8 @@ public:
     // The exact values, for callers that need fractions.
     double textWidthF(const QString &text) const;
     double textHeightF() const;
+    // The part of the cell height below the baseline, in page units.
+    double textDescentF() const;
 
     // Throws PictureError when the file cannot be read.
     void DrawPicture(int Left, int Right, int Top, int Bottom, bool stretch, const QString &file);

@@ -34,7 +34,8 @@ bool commandNeedsGui(const char *command)
 {
     return command
            && (std::strcmp(command, "demo") == 0 || std::strcmp(command, "chart") == 0
-               || std::strcmp(command, "list") == 0 || std::strcmp(command, "report") == 0);
+               || std::strcmp(command, "list") == 0 || std::strcmp(command, "report") == 0
+               || std::strcmp(command, "cards") == 0);
 }
 
 void chooseHeadlessPlatform()

@@ -5,7 +5,6 @@
 #include "print/TplSetPrinter.h"
 #include "store/DbError.h"
 #include "store/Snapshot.h"
-#include "tools/PageFiles.h"
 #include "tools/ToolIo.h"
 
 #include <QFileInfo>
@@ -75,5 +74,5 @@ int cmdList(const QStringList &args)
     if (const int code = buildList(kanriNo, folder, doc, printer))
         return code;
 
-    return toolio::writePages(doc, outPath, opsPath);
+    return toolio::writeDocument(doc, outPath, opsPath);
 }

@@ -6,7 +6,6 @@
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 #include "store/StaffCounts.h"
-#include "tools/PageFiles.h"
 #include "tools/ToolIo.h"
 
 #include <QDir>
@@ -45,7 +44,7 @@ int writeList(const rec::ReceptionSnapshot &s, const QString &outPath, const QSt
         err(r.message);
         return 1;
     }
-    return toolio::writePages(doc, outPath, opsPath);
+    return toolio::writeDocument(doc, outPath, opsPath);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class TplPrev;
+
 namespace toolio {
 
 // A line (or a box text: its "\r\n" become plain line feeds) on stderr.
@@ -34,6 +36,13 @@ int receptionNumber(const QString &arg);
 // is drawn or written and the database closed again; nullopt, with the
 // message on stderr, when it cannot be read or is not registered.
 std::optional<rec::ReceptionSnapshot> loadReception(const QString &folder, int kanriNo);
+
+// A document of several pages written as the list and the place cards are:
+// FILE.pdf whole, or FILE.png as FILE-1.png, FILE-2.png, …, with the
+// recording in opsPath (may be empty) beside them, all or none; pages an
+// earlier, longer run left under the same name go. Every file written is
+// said on stdout. The exit code: 0 when written, else 1 with the reason.
+int writeDocument(const TplPrev &doc, const QString &outPath, const QString &opsPath);
 
 // The database of a data folder as the shared connection while this lives.
 // When it cannot be opened, the reason is on stderr and isOpen() is false.

@@ -1,6 +1,7 @@
 // kivora-tool: installing the data folder and working without a window.
 #include "store/Installer.h"
 #include "tools/BackupCommands.h"
+#include "tools/CardsCommand.h"
 #include "tools/ChartCommands.h"
 #include "tools/DemoCommand.h"
 #include "tools/ExportCommand.h"
@@ -30,6 +31,7 @@ void usage()
     err(QStringLiteral("        ") + restoreUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + listUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + reportUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + cardsUsageLine().mid(QStringLiteral("使い方: ").size()));
 }
 
 int cmdInit(const QStringList &args)
@@ -90,6 +92,8 @@ int main(int argc, char **argv)
         return cmdRestore(args);
     if (command == QLatin1String("list"))
         return cmdList(args);
+    if (command == QLatin1String("cards"))
+        return cmdCards(args);
     if (command == QLatin1String("export"))
         return cmdExport(args);
     if (command == QLatin1String("report"))
