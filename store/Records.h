@@ -189,6 +189,8 @@ public:
     bool insert(const Attendee &a, QString *why = nullptr);
 
 private:
+    // A server: the savepoint moved past a row it took.
+    bool renewMark();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -40,6 +40,11 @@ public:
     // brought up to date, a checked copy kept first; a later one is refused. On failure the connection is closed,
     // *error says why in Japanese (what, the file, the cause), and the folder
     // is left as it was.
+    //
+    // `path` may also be a PostgreSQL URL (store/DbLocation.h): then the
+    // server's database opens, refused when it is not reachable (*error
+    // names the host and the cause), holds no Kivora tables, or is of a
+    // later version; one of an earlier version is brought up to date.
     bool OpenDatabase(const QString &path, QString *error = nullptr);
     void Close();
     bool isOpen() const;
@@ -51,15 +56,36 @@ public:
     // What kind of failure the last failed OpenDatabase was. TooNew: made by
     // a later version, left untouched; Outdated: of an earlier version and
     // could not be brought up to date (nothing changed).
-    enum class OpenFailure { None, Missing, NotAFile, Empty, NotOurs, InUse, Damaged, TooNew, Outdated, Other };
+    // Unreachable: a server that did not answer or let us in.
+    enum class OpenFailure {
+        None,
+        Missing,
+        NotAFile,
+        Empty,
+        NotOurs,
+        InUse,
+        Damaged,
+        TooNew,
+        Outdated,
+        Unreachable,
+        Other
+    };
     OpenFailure openFailure() const { return m_failure; }
     // The checked copy kept before the last OpenDatabase brought an earlier
     // version's database up to date; empty when it did not.
     QString upgradeCopy() const { return m_upgradeCopy; }
 
     QSqlDatabase ADOCMDB() const;
+    // The database open (or last tried): a file path or a server URL.
+    QString location() const { return m_location; }
+    // It is a PostgreSQL server.
+    bool isServer() const;
+    // For the user: the file's path, or host/dbname of a server.
+    QString describe() const;
 
 private:
+    // Adds the shared connection on the server of `url` and proves it ours.
+    bool connectServer(const QString &url, QString *why);
     // Adds the shared connection on the file and proves it usable; `file`
     // names it in messages.
     bool connect(const QString &absolutePath, const QString &file, Access access, QString *why);
@@ -75,6 +101,7 @@ private:
     int m_openCode = 0;
     OpenFailure m_failure = OpenFailure::None;
     QString m_upgradeCopy;
+    QString m_location;
     std::unique_ptr<QTemporaryDir> m_recovered;
 };
 
@@ -96,6 +123,7 @@ public:
     TQuery &operator<<(const QString &line) { return Add(line); }
     void SetParam(const QString &name, const QVariant &value);
     QString text() const { return m_lines.join(QLatin1Char('\n')); }
+    const QSqlDatabase &database() const { return m_db; }
 
     // Runs a statement that returns rows and stands on the first one.
     void Open();
@@ -157,6 +185,12 @@ public:
 
     // A write sequence is open on `db`.
     static bool active(const QSqlDatabase &db);
+
+    // A server connection that failed in a way that may have cut it is
+    // tried again before the next statement outside of a write sequence
+    // runs, and opened anew when it no longer answers; throws DbError
+    // (ConnectionLost) when the server cannot be reached. Nothing for a file.
+    static void ensureConnected(QSqlDatabase &db);
 
 private:
     void rollback();
