@@ -60,6 +60,9 @@ QString causeText(int code)
         return QStringLiteral("原因：データベースのファイルを開けません。");
     case NoMem:
         return QStringLiteral("原因：メモリが足りません。");
+    case Stale:
+        return QStringLiteral("原因：読み込んだ後に、ほかの人（別のキボラ）がこの披露宴を保存しました。"
+                              "上書きはしていません。いったん管理番号入力に戻り、読み込み直してから入力してください。");
     case ConnectionLost:
         return QStringLiteral("原因：データベースサーバーとの接続が切れました。次の操作で接続し直します。");
     default:

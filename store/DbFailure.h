@@ -23,6 +23,9 @@ enum Code {
     // Beyond SQLite's codes: a server's failures that have no file
     // counterpart (low bytes SQLite never uses).
     ConnectionLost = 200,
+    // Not a driver's: a save refused as the reception was saved elsewhere
+    // since it was loaded (rec::stampRevision).
+    Stale = 201,
 };
 
 // The code of a PostgreSQL SQLSTATE ("23505", "08006") in the terms above:

@@ -68,6 +68,14 @@ QString maxAttendeeNoSql(const QSqlDatabase &db)
                                          " WHERE KANRINO = :KANRINO AND typeof(KJNNO) IN ('integer', 'real')");
 }
 
+QString nowSql(const QSqlDatabase &db, int offsetSecs)
+{
+    if (isServer(db))
+        return QStringLiteral("to_char(timezone('UTC', now()) + interval '%1 seconds', 'YYYY-MM-DD HH24:MI:SS')")
+            .arg(offsetSecs);
+    return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', '%1 seconds')").arg(offsetSecs);
+}
+
 QString replaceRowSql(const QSqlDatabase &db, const QString &table, const QStringList &keys, const QStringList &columns)
 {
     QStringList params;

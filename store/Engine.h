@@ -35,6 +35,11 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table);
 // sorts above every number in MAX); a server's column is typed.
 QString maxAttendeeNoSql(const QSqlDatabase &db);
 
+// The database's clock `offsetSecs` from now as an SQL expression giving
+// UTC text "YYYY-MM-DD HH:MM:SS": every program sharing a database reads
+// the same clock, and the texts order as the times do.
+QString nowSql(const QSqlDatabase &db, int offsetSecs = 0);
+
 // An insert of `columns` (bound as :NAME) into `table` that replaces the
 // row of the same `keys`.
 QString replaceRowSql(const QSqlDatabase &db, const QString &table, const QStringList &keys,

@@ -266,6 +266,7 @@ void replaceAttendees(int kanriNo, const QList<Attendee> &list)
 {
     // Clear and rewrite as one unit: a failure part-way keeps the stored list.
     TTransaction tx;
+    stampRevision(kanriNo);
     replaceAttendeeRows(kanriNo, list);
     tx.Commit();
 }
@@ -320,6 +321,7 @@ void saveSeating(int kanriNo, const QList<TableName> &names, const QList<Seat> &
 {
     // Names and seats stand or fall together.
     TTransaction tx;
+    stampRevision(kanriNo);
     replaceTableNameRows(kanriNo, names);
     updateSeatRows(kanriNo, seats);
     tx.Commit();

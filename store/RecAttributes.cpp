@@ -97,6 +97,7 @@ void saveAttributeRows(int kanriNo, const QList<GuestAttributes> &list)
 void saveAttributes(int kanriNo, const QList<GuestAttributes> &list, const QList<QPair<int, QString>> &keisho)
 {
     TTransaction tx;
+    stampRevision(kanriNo);
     saveAttributeRows(kanriNo, list);
     TQuery q;
     q << QStringLiteral("UPDATE D_TABLE SET KEISHO = :KEISHO WHERE KANRINO = :KANRINO AND KJNNO = :KJNNO");

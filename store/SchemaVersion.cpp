@@ -29,6 +29,8 @@ constexpr Added AddedLater[] = {
     {"D_ATTR", "", 2},
     {"D_HED", "SEATMAX", 2},
     {"D_HED", "MUKO", 2},
+    {"D_LEASE", "", 3},
+    {"D_HED", "REV", 3},
 };
 
 QString tooNewText(int version)

@@ -30,6 +30,8 @@ QString errorText(const QSqlError &e)
 
 // Open TTransactions per connection name.
 QHash<QString, int> g_depth;
+// What runs once the outermost write sequence of a connection is committed.
+QHash<QString, std::vector<std::function<void()>>> g_afterCommit;
 // Server connections to be proved (or opened again) before their next use.
 QSet<QString> g_suspect;
 
@@ -44,10 +46,20 @@ void noteFailure(const QSqlDatabase &db, const QSqlError &e)
 
 DbError dbError(const QSqlError &e) { return DbError(errorText(e), dbfail::codeOf(e)); }
 
+// A server's failure without a code (libpq's own, as a connection is cut)
+// is a lost connection when the server no longer answers at all; inside a
+// failed transaction it still answers, with a code.
 DbError dbError(const QSqlDatabase &db, const QSqlError &e)
 {
     noteFailure(db, e);
-    return dbError(e);
+    int code = dbfail::codeOf(e);
+    if (code == 0 && engine::isServer(db)) {
+        QSqlQuery probe(db);
+        const bool answered = probe.exec(QStringLiteral("SELECT 1")) || dbfail::codeOf(probe.lastError()) != 0;
+        if (!answered || dbfail::primary(dbfail::codeOf(probe.lastError())) == dbfail::ConnectionLost)
+            code = dbfail::ConnectionLost;
+    }
+    return DbError(errorText(e), code);
 }
 
 // The test seam's state: statements counted since it was armed, and how
@@ -58,6 +70,7 @@ struct Injection
     int counted = 0;
     int countdown = 0;
     int code = 1;
+    std::function<void()> action; // instead of the failure
 } g_injection;
 
 void countOne()
@@ -65,8 +78,11 @@ void countOne()
     if (!g_injection.on)
         return;
     ++g_injection.counted;
-    if (g_injection.countdown > 0 && --g_injection.countdown == 0)
-        throw DbError(QStringLiteral("injected failure of statement %1").arg(g_injection.counted), g_injection.code);
+    if (g_injection.countdown <= 0 || --g_injection.countdown > 0)
+        return;
+    if (g_injection.action)
+        return g_injection.action();
+    throw DbError(QStringLiteral("injected failure of statement %1").arg(g_injection.counted), g_injection.code);
 }
 } // namespace
 
@@ -347,7 +363,12 @@ void TQuery::SetParam(const QString &name, const QVariant &value)
     m_params.append({key, value});
 }
 
-void TQuery::FailStatement(int k, int code) { g_injection = Injection{k >= 0, 0, qMax(0, k), code}; }
+void TQuery::FailStatement(int k, int code) { g_injection = Injection{k >= 0, 0, qMax(0, k), code, {}}; }
+
+void TQuery::BeforeStatement(int k, std::function<void()> action)
+{
+    g_injection = Injection{true, 0, qMax(1, k), 1, std::move(action)};
+}
 
 int TQuery::StatementsCounted() { return g_injection.counted; }
 
@@ -366,7 +387,8 @@ void TQuery::run(bool select)
     }
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
-    CountStatement(m_db, !select);
+    if (m_counted)
+        CountStatement(m_db, !select);
     m_query.finish();
     const QString statement = text();
     if (statement != m_prepared) {
@@ -502,14 +524,24 @@ void TTransaction::ensureConnected(QSqlDatabase &db)
     g_suspect.remove(name);
 }
 
-void TTransaction::finish()
+void TTransaction::afterCommit(const QSqlDatabase &db, std::function<void()> done)
+{
+    g_afterCommit[db.connectionName()].push_back(std::move(done));
+}
+
+void TTransaction::finish(bool committed)
 {
     m_done = true;
     const QString name = m_db.connectionName();
-    if (g_depth.value(name) > 1)
+    if (g_depth.value(name) > 1) {
         --g_depth[name];
-    else
-        g_depth.remove(name);
+        return;
+    }
+    g_depth.remove(name);
+    const std::vector<std::function<void()>> done = g_afterCommit.take(name);
+    if (committed)
+        for (const auto &f : done)
+            f();
 }
 
 void TTransaction::rollback()
@@ -524,7 +556,7 @@ void TTransaction::rollback()
         runPlain(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
         runPlain(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     }
-    finish();
+    finish(false);
 }
 
 void TTransaction::Commit()
@@ -545,5 +577,5 @@ void TTransaction::Commit()
         rollback();
         throw dbError(m_db, e);
     }
-    finish();
+    finish(true);
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class TdmMAIN
@@ -139,11 +140,17 @@ public:
     // SQLite had answered `code`, before it runs. k = 0 only counts; k < 0
     // switches the seam off (the program never switches it on).
     static void FailStatement(int k, int code = 1);
+    // The same seam running `action` just before the k-th statement runs,
+    // which then runs as usual (a connection cut in the middle of a save).
+    static void BeforeStatement(int k, std::function<void()> action);
     static int StatementsCounted();
     // Counts one such statement about to run on `db`, throwing the injected
     // failure when it is the one; `write` says it is a write outside of any
     // transaction. For the writers that run their own QSqlQuery too.
     static void CountStatement(const QSqlDatabase &db, bool write = false);
+    // This query's statements are bookkeeping outside any save (a lease):
+    // the seam above neither counts nor fails them.
+    void Uncounted() { m_counted = false; }
 
     QVariant Field(const QString &name) const;
     bool IsNull(const QString &name) const;
@@ -161,6 +168,7 @@ private:
     QStringList m_lines;
     QList<QPair<QString, QVariant>> m_params;
     bool m_eof = true;
+    bool m_counted = true;
     // The statement text m_query holds prepared: a statement run again with
     // new values (one insert per row) is prepared once.
     QString m_prepared;
@@ -192,9 +200,13 @@ public:
     // (ConnectionLost) when the server cannot be reached. Nothing for a file.
     static void ensureConnected(QSqlDatabase &db);
 
+    // Runs `done` once the outermost write sequence open on `db` has been
+    // committed; never when it is rolled back.
+    static void afterCommit(const QSqlDatabase &db, std::function<void()> done);
+
 private:
     void rollback();
-    void finish();
+    void finish(bool committed);
 
     QSqlDatabase m_db;
     QString m_savepoint; // empty for the outermost transaction

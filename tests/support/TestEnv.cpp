@@ -59,6 +59,8 @@ void KivoraTest::SetUp()
 
 QString testServer() { return qEnvironmentVariable("KIVORA_TEST_PG"); }
 
+void PrintTo(TestEngine engine, std::ostream *os) { *os << (engine == TestEngine::File ? "File" : "Server"); }
+
 std::string engineName(const ::testing::TestParamInfo<TestEngine> &info)
 {
     return info.param == TestEngine::File ? "File" : "Server";

@@ -22,6 +22,8 @@ void PrintTo(const QString &s, std::ostream *os);
 enum class TestEngine { File, Server };
 // The test server's maintenance database as a URL; empty when there is none.
 QString testServer();
+// Prints the engine in the names and messages of parametrised cases.
+void PrintTo(TestEngine engine, std::ostream *os);
 // "File" / "Server", for the names of parametrised cases.
 std::string engineName(const ::testing::TestParamInfo<TestEngine> &info);
 
