@@ -44,8 +44,6 @@ void noteFailure(const QSqlDatabase &db, const QSqlError &e)
         g_suspect.insert(db.connectionName());
 }
 
-DbError dbError(const QSqlError &e) { return DbError(errorText(e), dbfail::codeOf(e)); }
-
 // A server's failure without a code (libpq's own, as a connection is cut)
 // is a lost connection when the server no longer answers at all; inside a
 // failed transaction it still answers, with a code.
