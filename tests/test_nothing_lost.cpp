@@ -478,9 +478,10 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
 TEST_F(NothingLost, FullDiskIsSaidAndLosesNothing)
 {
     ReceptionBuilder(5).named(QStringLiteral("佐藤家")).guest(QStringLiteral("最初の 一人")).write();
+    auto f = editForm<TFrmSetMenber>(5);
+    // After the form has loaded: it holds its lease from then on.
     const QString before = dump();
     const QByteArray beforeBytes = bytes();
-    auto f = editForm<TFrmSetMenber>(5);
     // Enough text to need pages the database does not have yet.
     const QString title = QString(QStringLiteral("肩書")).repeated(7);
     for (int i = 0; i < 60; ++i) {
