@@ -94,7 +94,8 @@ void BM_TwoProgramsSaving(benchmark::State &state)
         QProcess a, b;
         a.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--saver"), location, QStringLiteral("2")});
         b.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--saver"), location, QStringLiteral("3")});
-        const bool ok = a.waitForFinished(600000) && b.waitForFinished(600000) && a.exitCode() == 0 && b.exitCode() == 0;
+        const bool ok =
+            a.waitForFinished(600000) && b.waitForFinished(600000) && a.exitCode() == 0 && b.exitCode() == 0;
         if (!ok) {
             state.SkipWithError(qPrintable(QString::fromUtf8(a.readAllStandardError() + b.readAllStandardError())));
             break;

@@ -34,7 +34,8 @@ std::optional<Holder> holderOf(int kanriNo)
     q.Open();
     std::optional<Holder> h;
     if (!q.Eof()) {
-        QDateTime since = QDateTime::fromString(q.AsString(QStringLiteral("SINCE")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime since =
+            QDateTime::fromString(q.AsString(QStringLiteral("SINCE")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         since.setTimeSpec(Qt::UTC);
         h = Holder{q.AsString(QStringLiteral("USERNM")), q.AsString(QStringLiteral("MACHINE")), since.toLocalTime()};
     }

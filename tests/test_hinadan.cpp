@@ -76,11 +76,10 @@ protected:
                                          "BEGIN SELECT RAISE(ABORT, 'locked'); END")
                         : QStringLiteral("DROP TRIGGER no_update"));
         else if (refuse)
-            for (const QString &sql :
-                 {QStringLiteral("CREATE FUNCTION no_update() RETURNS trigger LANGUAGE plpgsql"
-                                 " AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$"),
-                  QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON D_HINA"
-                                 " FOR EACH ROW EXECUTE FUNCTION no_update()")})
+            for (const QString &sql : {QStringLiteral("CREATE FUNCTION no_update() RETURNS trigger LANGUAGE plpgsql"
+                                                      " AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$"),
+                                       QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON D_HINA"
+                                                      " FOR EACH ROW EXECUTE FUNCTION no_update()")})
                 exec(sql);
         else
             exec(QStringLiteral("DROP TRIGGER no_update ON D_HINA"));

@@ -127,8 +127,14 @@ TEST_P(Lease, ASaveOfAReceptionSavedElsewhereSinceItWasLoadedIsRefusedAndChanges
         const char *what;
         std::function<void()> save;
     } saves[] = {
-        {"attendees", [] { rec::replaceAttendees(1, {}); }},
-        {"seating", [] { rec::saveSeating(1, {{1, 1, QStringLiteral("松")}}, {{1, 0, 0, 0, 0}}); }},
+        {"attendees",
+         [] {
+             rec::replaceAttendees(1, {});
+         }},
+        {"seating",
+         [] {
+             rec::saveSeating(1, {{1, 1, QStringLiteral("松")}}, {{1, 0, 0, 0, 0}});
+         }},
         {"attributes",
          [] {
              rec::GuestAttributes a;
@@ -142,7 +148,10 @@ TEST_P(Lease, ASaveOfAReceptionSavedElsewhereSinceItWasLoadedIsRefusedAndChanges
              h.sinroNm = QStringLiteral("新郎");
              rec::saveHeadTable(1, h);
          }},
-        {"table positions", [] { rec::replaceTablePositions(1, {{1, 1, 7}}); }},
+        {"table positions",
+         [] {
+             rec::replaceTablePositions(1, {{1, 1, 7}});
+         }},
         {"registration",
          [&keepAll] {
              rec::ReceptionSetup s = *rec::loadReception(1);
@@ -197,7 +206,8 @@ TEST_P(Lease, AnEditingFormHoldsItsReceptionAndAnotherProgramMayLookButNotSave)
     scripted().clear();
     set(1);
     ASSERT_EQ(scripted().texts(QStringLiteral("warning")).size(), 1);
-    EXPECT_TRUE(scripted().texts(QStringLiteral("warning"))[0].startsWith(QStringLiteral("この披露宴は hanako（PC-2）が ")));
+    EXPECT_TRUE(
+        scripted().texts(QStringLiteral("warning"))[0].startsWith(QStringLiteral("この披露宴は hanako（PC-2）が ")));
     EXPECT_TRUE(scripted().texts(QStringLiteral("warning"))[0].endsWith(QStringLiteral(" から編集中です。")));
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(holderToken(1), Other.token);

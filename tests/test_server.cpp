@@ -156,10 +156,8 @@ TEST(ServerUrl, TakenApartOrRefused)
     {
         const char *url, *says;
     } bad[] = {
-        {"postgresql://venue:secret@db/kivora", "パスワード"},
-        {"postgresql://db/kivora?password=secret", "パスワード"},
-        {"postgresql://db:99999/kivora", "ポート番号"},
-        {"postgresql://db/", "データベース名"},
+        {"postgresql://venue:secret@db/kivora", "パスワード"}, {"postgresql://db/kivora?password=secret", "パスワード"},
+        {"postgresql://db:99999/kivora", "ポート番号"},        {"postgresql://db/", "データベース名"},
         {"/home/venue/kivora.mdb", "URL ではありません"},
     };
     for (const auto &b : bad) {
@@ -190,7 +188,8 @@ TEST_F(OnServer, CopyToTheServerAndBackKeepsEveryRow)
     const QString server = freshServerDatabase();
     const QString back = home->filePath(QStringLiteral("back.mdb"));
 
-    ToolRun r = tool({QStringLiteral("copy"), QStringLiteral("--from"), DatabasePath(), QStringLiteral("--to"), server});
+    ToolRun r =
+        tool({QStringLiteral("copy"), QStringLiteral("--from"), DatabasePath(), QStringLiteral("--to"), server});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("2 件の披露宴"))) << r.out.toStdString();
     EXPECT_EQ(rowsOf(server), original);
@@ -208,7 +207,13 @@ TEST_F(OnServer, CopyToTheServerAndBackKeepsEveryRow)
     const auto guests = [](const rec::ReceptionSnapshot &s) {
         QStringList out;
         for (const rec::Attendee &a : s.attendees)
-            out << QStringLiteral("%1 %2 %3-%4-%5 %6").arg(a.kjnNo).arg(a.name).arg(a.tblRow).arg(a.tblCol).arg(a.tblRl).arg(a.sortNo);
+            out << QStringLiteral("%1 %2 %3-%4-%5 %6")
+                       .arg(a.kjnNo)
+                       .arg(a.name)
+                       .arg(a.tblRow)
+                       .arg(a.tblCol)
+                       .arg(a.tblRl)
+                       .arg(a.sortNo);
         return out;
     };
     EXPECT_EQ(guests(*there), guests(*here));
@@ -228,7 +233,8 @@ TEST_F(OnServer, CopyRefusesATargetWithReceptionsUnlessToldToReplace)
         QSqlQuery(own.db()).exec(QStringLiteral("INSERT INTO D_HED (KANRINO, KANRINM) VALUES (9, '別の会場')"));
     }
     const QStringList before = rowsOf(server);
-    ToolRun r = tool({QStringLiteral("copy"), QStringLiteral("--from"), DatabasePath(), QStringLiteral("--to"), server});
+    ToolRun r =
+        tool({QStringLiteral("copy"), QStringLiteral("--from"), DatabasePath(), QStringLiteral("--to"), server});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("既に披露宴が 1 件"))) << r.err.toStdString();
     EXPECT_EQ(rowsOf(server), before);
