@@ -8,6 +8,7 @@
 #include "store/Backup.h"
 #include "store/DataFolder.h"
 #include "store/DbFailure.h"
+#include "store/DbLocation.h"
 #include "store/UntDM.h"
 
 #include <QDir>
@@ -142,16 +143,25 @@ bool TFrmMenu::OpenDatabase(QString *error)
         sayStartFailure(QStringLiteral("データモジュールがありません。"), error);
         return false;
     }
-    const QString path = DatabasePath();
+    const QString path = dbloc::chosen(DatabasePath());
     if (path.isEmpty()) {
         sayStartFailure(QStringLiteral("データフォルダの場所が分かりません。"), error);
         return false;
     }
     QString openError;
-    if (!dmMAIN()->OpenDatabase(path, &openError)) {
+    while (!dmMAIN()->OpenDatabase(path, &openError)) {
+        // A server that does not answer may well answer a moment later.
+        if (dmMAIN()->openFailure() == TdmMAIN::OpenFailure::Unreachable
+            && prompter().question(openError + QStringLiteral("\r\n\r\nもう一度接続しますか？")))
+            continue;
         sayStartFailure(startFailureText(path, openError), error);
         return false;
     }
+    // Which database is open: a venue's planners must see they share the server.
+    const QString where = dmMAIN()->describe();
+    QLabel *panel = stb()->addPanel(QStringLiteral("stbDatabase"), where);
+    panel->setToolTip(where);
+    panel->setText(panel->fontMetrics().elidedText(where, Qt::ElideMiddle, 320));
     checkAtStart(path);
     return true;
 }
@@ -184,6 +194,8 @@ void TFrmMenu::sayStartFailure(const QString &text, QString *error)
 QString TFrmMenu::startFailureText(const QString &path, const QString &openError) const
 {
     using F = TdmMAIN::OpenFailure;
+    if (dmMAIN()->isServer()) // no file, no backups to offer
+        return QString(openError).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     const QString file = QDir::toNativeSeparators(path);
     const QString newest = backup::newest(QFileInfo(path).absolutePath());
     const QString restoreOrInstall = newest.isEmpty() ? InstallAdvice : restoreAdvice(newest);
@@ -210,6 +222,7 @@ QString TFrmMenu::startFailureText(const QString &path, const QString &openError
                    QStringLiteral("データベースを使っているほかのプログラム（もう一つのキボラや kivora-tool など）を"
                                   "閉じてから、もう一度起動してください。"));
     case F::None:
+    case F::Unreachable:
     case F::TooNew:
     case F::Outdated:
     case F::Other:
@@ -227,6 +240,10 @@ void TFrmMenu::checkAtStart(const QString &path)
         prompter().warning(
             QStringLiteral("データベースが読み取り専用です。入力や変更は保存できません（印刷はできます）。\r\n")
             + QDir::toNativeSeparators(path));
+    // The daily copy is of the file; a server is backed up by the venue
+    // (kivora-tool copy, or the server's own tools).
+    if (dm->isServer())
+        return;
     const QString folder = QFileInfo(path).absolutePath();
     const backup::Daily daily = backup::makeDaily(dm->ADOCMDB(), folder, QDate::currentDate());
     // Read-only media keep no copies either; the user has been told once.

@@ -5,6 +5,8 @@
 #include "forms/FrmSrcKanriU.h"
 #include "forms/LastReception.h"
 #include "print/Prompter.h"
+#include "store/DbError.h"
+#include "store/Lease.h"
 #include "store/Records.h"
 #include "widgets/TNumberEdit.h"
 
@@ -21,9 +23,13 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 const QColor TFrmEditBase::Silver(192, 192, 192);
 const QColor TFrmEditBase::White(255, 255, 255);
@@ -161,7 +167,13 @@ void TFrmEditBase::buildBottomRow()
 
     bbtnExecute =
         parts::button(QStringLiteral("bbtnExecute"), m_settings.executeCaption, centralArea(), m_settings.executeHint);
-    connect(bbtnExecute, &QPushButton::clicked, this, [this] { bbtnExecuteClick(); });
+    connect(bbtnExecute, &QPushButton::clicked, this, [this] {
+        if (!m_heldBy.isEmpty()) {
+            refuse(m_heldBy);
+            return;
+        }
+        bbtnExecuteClick();
+    });
 
     bbtnClose = parts::button(m_settings.closeButtonName, QStringLiteral("閉じる"), centralArea());
     connect(bbtnClose, &QPushButton::clicked, this, [this] { close(); });
@@ -187,6 +199,71 @@ TFrmEditBase::~TFrmEditBase()
     // Hiding the children while the form is torn down moves the focus out of
     // the number box; its lookup must not run on a half-destroyed form.
     disconnect(nedtKanriNo, nullptr, this, nullptr);
+    letGoReception();
+}
+
+void TFrmEditBase::holdReception(int kanriNo)
+{
+    if (!m_settings.holdsLease)
+        return;
+    try {
+        rec::rememberRevision(kanriNo, rec::receptionRevision(kanriNo));
+        m_remembered = kanriNo;
+        takeLease(kanriNo);
+    } catch (const DbError &) {
+        // A database that takes no writes holds no leases; its saves fail on their own.
+    }
+}
+
+void TFrmEditBase::takeLease(int kanriNo)
+{
+    if (const std::optional<lease::Holder> other = lease::take(kanriNo)) {
+        m_heldBy = lease::heldText(*other);
+        bbtnExecute->setEnabled(false);
+        prompter().warning(m_heldBy);
+        return;
+    }
+    m_leased = kanriNo;
+    if (!m_leaseTimer) {
+        m_leaseTimer = new QTimer(this);
+        m_leaseTimer->setInterval(lease::RenewMs);
+        connect(m_leaseTimer, &QTimer::timeout, this, &TFrmEditBase::renewLease);
+    }
+    m_leaseTimer->start();
+}
+
+void TFrmEditBase::renewLease()
+{
+    try {
+        // Lapsed (the machine slept) and perhaps taken over meanwhile.
+        if (m_leased && !lease::renew(m_leased)) {
+            const int n = m_leased;
+            m_leased = 0;
+            m_leaseTimer->stop();
+            takeLease(n);
+        }
+    } catch (const DbError &) {
+        // The next renewal tries again; the lapse is long enough for a few.
+    }
+}
+
+void TFrmEditBase::letGoReception()
+{
+    if (m_leaseTimer)
+        m_leaseTimer->stop();
+    if (m_remembered)
+        rec::forgetRevision(std::exchange(m_remembered, 0));
+    if (m_leased) {
+        try {
+            lease::release(std::exchange(m_leased, 0));
+        } catch (const DbError &) {
+            // Left to lapse.
+        }
+    }
+    if (!m_heldBy.isEmpty()) {
+        m_heldBy.clear();
+        bbtnExecute->setEnabled(true);
+    }
 }
 
 void TFrmEditBase::showEvent(QShowEvent *e)
@@ -255,6 +332,7 @@ void TFrmEditBase::resetInputs(bool header)
 void TFrmEditBase::SetHeaderState(bool header)
 {
     m_headerState = header;
+    letGoReception();
     resetInputs(header);
     if (header) {
         proposeNumber();
@@ -274,6 +352,7 @@ void TFrmEditBase::SetHeaderState(bool header)
         }
         lastreception::remember(kanriNo());
         markSaved();
+        holdReception(kanriNo());
     }
     showState(header);
 }

@@ -34,6 +34,9 @@ struct EditFormSettings
     static inline const QString UnsavedText = QStringLiteral("現在更新中のデータは保存されません。\r\n終了しますか？");
     QString inputCloseText = UnsavedText;
     bool resetByTag = true; // walk the Tag 1 controls on a state change
+    // An editing form holds the reception it loaded (store/Lease.h) and
+    // saves only what it loaded; a print form reads and prints only.
+    bool holdsLease = true;
 };
 
 class TFrmEditBase : public TFrmOBase
@@ -128,8 +131,19 @@ private:
     void showState(bool header);
     // The number proposed in the header state, with its name.
     void proposeNumber();
+    // After a load: the revision the saves check, and the lease. Another
+    // program's live lease is said and the save refused.
+    void holdReception(int kanriNo);
+    void takeLease(int kanriNo);
+    void renewLease();
+    // Back in the header state or closed: lets go of both.
+    void letGoReception();
 
     EditFormSettings m_settings;
+    class QTimer *m_leaseTimer = nullptr;
+    int m_leased = 0;     // the reception whose lease this form holds
+    int m_remembered = 0; // the reception whose revision its saves check
+    QString m_heldBy;     // another program edits it: why saving is refused
     QFrame *pnlKanri = nullptr;
     QToolButton *spbKanriSrc = nullptr;
     QLabel *lblKanriNm = nullptr; // all forms but registration

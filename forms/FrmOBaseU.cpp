@@ -42,6 +42,21 @@ QString TStatusBar::panelText(int i) const { return m_panels.at(size_t(i))->text
 
 void TStatusBar::setPanelText(int i, const QString &text) { m_panels.at(size_t(i))->setText(text); }
 
+QLabel *TStatusBar::addPanel(const QString &name, const QString &text)
+{
+    auto *l = findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
+    if (!l) {
+        l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(l);
+    }
+    l->setText(text);
+    return l;
+}
+
 void TStatusBar::setPanelWidth(int i, int width)
 {
     if (i < 3)

@@ -19,6 +19,9 @@ public:
     void setPanelText(int i, const QString &text);
     QLabel *panel(int i) const { return m_panels.at(size_t(i)); }
     void setPanelWidth(int i, int width);
+    // A panel of the caller's after the hint panel, named `name`; asked for
+    // the same name again, that panel with the new text.
+    QLabel *addPanel(const QString &name, const QString &text);
 
 private:
     std::array<QLabel *, 4> m_panels{};

@@ -28,6 +28,7 @@ namespace {
 EditFormSettings prnCardSettings()
 {
     EditFormSettings s;
+    s.holdsLease = false; // reads and prints only
     s.cancelCaption = QStringLiteral("管理番号入力へ戻る");
     s.executeCaption = QStringLiteral(" 印 刷 ");
     s.executeHint = QStringLiteral("席札を印刷します。");

@@ -16,6 +16,7 @@ namespace {
 EditFormSettings prnMenberSettings()
 {
     EditFormSettings s;
+    s.holdsLease = false; // reads and prints only
     s.executeCaption = QStringLiteral(" 印 刷 ");
     s.executeHint = QStringLiteral("出席者一覧を印刷します。");
     s.closeButtonName = QStringLiteral("bbtnEnd");

@@ -25,6 +25,7 @@ constexpr int MaxColumnWidth = 260; // pixels
 EditFormSettings staffListSettings()
 {
     EditFormSettings s;
+    s.holdsLease = false; // reads and prints only
     s.executeCaption = QStringLiteral(" 印 刷 ");
     s.executeHint = QStringLiteral("スタッフ用一覧を印刷します。");
     s.closeButtonName = QStringLiteral("bbtnEnd");

@@ -76,6 +76,7 @@ ImportResult importAttendees(const ImportRequest &request, const Text &text, con
     }
     result.firstNo = int(no + 1);
 
+    rec::stampRevision(n);
     rec::AttendeeImportInsert insert(n);
     QList<rec::GuestAttributes> attributes;
     if (progress && !progress(0, total)) {

@@ -8,10 +8,33 @@ namespace dbfail {
 
 int primary(int code) { return code & 0xFF; }
 
+int fromSqlState(const QString &state)
+{
+    enum { TooBig = 18, Constraint = 19, Mismatch = 20, Range = 25 };
+    static const struct
+    {
+        const char *prefix;
+        int code;
+    } map[] = {
+        {"08", ConnectionLost}, {"57P", ConnectionLost}, {"23", Constraint}, {"22001", TooBig},  {"22003", Range},
+        {"22", Mismatch},       {"53100", Full},         {"53200", NoMem},   {"42501", Perm},    {"25006", ReadOnly},
+        {"40", Busy},           {"55P03", Busy},         {"XX001", Corrupt}, {"XX002", Corrupt}, {"58", IoErr},
+    };
+    for (const auto &m : map)
+        if (state.startsWith(QLatin1String(m.prefix)))
+            return m.code;
+    return 1;
+}
+
 int codeOf(const QSqlError &e)
 {
+    const QString native = e.nativeErrorCode();
+    // SQLite's codes are numbers of at most four digits; an SQLSTATE is
+    // always five characters ("08006", "42P01").
+    if (native.size() == 5)
+        return fromSqlState(native);
     bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
+    const int code = native.toInt(&ok);
     return ok ? code : 0;
 }
 
@@ -37,6 +60,11 @@ QString causeText(int code)
         return QStringLiteral("原因：データベースのファイルを開けません。");
     case NoMem:
         return QStringLiteral("原因：メモリが足りません。");
+    case Stale:
+        return QStringLiteral("原因：読み込んだ後に、ほかの人（別のキボラ）がこの披露宴を保存しました。"
+                              "上書きはしていません。いったん管理番号入力に戻り、読み込み直してから入力してください。");
+    case ConnectionLost:
+        return QStringLiteral("原因：データベースサーバーとの接続が切れました。次の操作で接続し直します。");
     default:
         return QString();
     }

@@ -20,11 +20,22 @@ enum Code {
     Full = 13,
     CantOpen = 14,
     NotADb = 26,
+    // Beyond SQLite's codes: a server's failures that have no file
+    // counterpart (low bytes SQLite never uses).
+    ConnectionLost = 200,
+    // Not a driver's: a save refused as the reception was saved elsewhere
+    // since it was loaded (rec::stampRevision).
+    Stale = 201,
 };
+
+// The code of a PostgreSQL SQLSTATE ("23505", "08006") in the terms above:
+// the SQLite code of the same meaning, ConnectionLost, or 1 (an SQL error).
+int fromSqlState(const QString &state);
 
 // The primary code of a driver's code: extended codes keep it in the low byte.
 int primary(int code);
-// The code a failed statement reported (0 when the driver gave none).
+// The code a failed statement reported (0 when the driver gave none); a
+// server's SQLSTATE is turned into the code of the same meaning.
 int codeOf(const QSqlError &e);
 
 // One line naming the cause ("原因：…"), empty for a code that tells the

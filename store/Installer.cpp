@@ -1,5 +1,8 @@
 #include "store/Installer.h"
 
+#include "store/DbLocation.h"
+#include "store/Engine.h"
+#include "store/OwnConnection.h"
 #include "store/SchemaVersion.h"
 
 #include <QDir>
@@ -120,5 +123,40 @@ InstallResult installDataFolder(const QString &folder, QString *message)
         return InstallResult::Failed;
     }
     say(QStringLiteral("データベースを作成しました: ") + target);
+    return InstallResult::Created;
+}
+
+InstallResult installServer(const QString &url, QString *message)
+{
+    const QString where = dbloc::describe(url);
+    const OwnConnection own(url, OwnConnection::Access::ReadWrite);
+    if (!own.ok()) {
+        *message = own.error();
+        return InstallResult::Failed;
+    }
+    QSqlDatabase db = own.db();
+    if (!engine::columnsOf(db, QStringLiteral("M_SYSTEM")).isEmpty()) {
+        *message = QStringLiteral("データベースは既にあります。何も変更しませんでした: ") + where;
+        return InstallResult::AlreadyPresent;
+    }
+    QSqlQuery q(db);
+    QString error;
+    if (!db.transaction())
+        error = db.lastError().text();
+    for (const QString &st : schemaStatements() + engine::versionTableSql(schema::Current)) {
+        if (!error.isEmpty())
+            break;
+        if (!q.exec(st))
+            error = q.lastError().text();
+    }
+    q.finish();
+    if (error.isEmpty() && !db.commit())
+        error = db.lastError().text();
+    if (!error.isEmpty()) {
+        db.rollback();
+        *message = QStringLiteral("データベースを作成できません (%1): %2").arg(where, error);
+        return InstallResult::Failed;
+    }
+    *message = QStringLiteral("データベースを作成しました: ") + where;
     return InstallResult::Created;
 }

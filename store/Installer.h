@@ -21,3 +21,8 @@ enum class InstallResult { Created, AlreadyPresent, Failed };
 // built under a temporary name and renamed into place, so a failure leaves no
 // half-made database behind. *message is one line for the user.
 InstallResult installDataFolder(const QString &folder, QString *message);
+
+// Creates every table, the system row and the version table in the empty
+// database of the server at `url`, in one transaction. A database that
+// holds our tables already is never touched. *message is one line.
+InstallResult installServer(const QString &url, QString *message);

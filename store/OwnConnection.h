@@ -1,6 +1,7 @@
 #pragma once
-// A connection of its own on a database file, apart from the shared one, let
-// go when it ends. Never creates a file that is not there.
+// A connection of its own on a database file or a server (a PostgreSQL URL,
+// store/DbLocation.h), apart from the shared one, let go when it ends. Never
+// creates a file that is not there.
 #include <QSqlDatabase>
 #include <QString>
 
@@ -25,6 +26,8 @@ public:
     static QString sqlText(const QSqlError &e);
 
 private:
+    void openServer(const QString &url);
+
     QString m_name;
     QString m_error;
     int m_code = 0;

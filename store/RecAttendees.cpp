@@ -3,6 +3,7 @@
 #include "store/Records.h"
 
 #include "store/DbFailure.h"
+#include "store/Engine.h"
 #include "store/UntDM.h"
 
 #include <QSqlError>
@@ -84,8 +85,7 @@ int maxAttendeeNo(int kanriNo)
     TQuery q;
     // A stored number that is no number (text sorts above every number in
     // MAX) must not hide the highest real one.
-    q << QStringLiteral("SELECT MAX(KJNNO) AS MAXNO FROM D_TABLE")
-      << QStringLiteral(" WHERE KANRINO = :KANRINO AND typeof(KJNNO) IN ('integer', 'real')");
+    q << engine::maxAttendeeNoSql(q.database());
     q.SetParam(QStringLiteral("KANRINO"), kanriNo);
     q.Open();
     const int n = q.Eof() ? 0 : asInt(q, QStringLiteral("MAXNO"));
@@ -148,6 +148,8 @@ struct AttendeeImportInsert::Impl
     QSqlQuery query;
     QSqlQuery mark; // the savepoint that proves the transaction still stands
     QSqlQuery release;
+    QSqlQuery undo; // a server: back to the savepoint taken before the failed row
+    bool server = false;
     // Texts bound last: binding costs more than the insert itself, and
     // titles and honorifics repeat from one guest to the next.
     std::array<QString, 4> bound;
@@ -163,9 +165,8 @@ DbError dbError(const QSqlError &e) { return DbError(errorText(e), dbfail::codeO
 bool failsAlone(const QSqlError &e)
 {
     enum { TooBig = 18, Constraint = 19, Mismatch = 20, Range = 25 };
-    bool ok = false;
-    const int primary = e.nativeErrorCode().toInt(&ok) & 0xFF; // extended codes keep it in the low byte
-    return ok && (primary == Constraint || primary == TooBig || primary == Mismatch || primary == Range);
+    const int primary = dbfail::primary(dbfail::codeOf(e)); // extended codes keep it in the low byte
+    return primary == Constraint || primary == TooBig || primary == Mismatch || primary == Range;
 }
 } // namespace
 
@@ -185,14 +186,27 @@ AttendeeImportInsert::AttendeeImportInsert(int kanriNo) : d(std::make_unique<Imp
     d->query.bindValue(QStringLiteral(":KANRINO"), kanriNo);
     d->mark = QSqlQuery(db);
     d->release = QSqlQuery(db);
+    d->undo = QSqlQuery(db);
+    d->server = engine::isServer(db);
     TQuery::CountStatement(db);
     if (!d->mark.prepare(QStringLiteral("SAVEPOINT KIVORA_IMPORT"))
-        || !d->release.prepare(QStringLiteral("RELEASE SAVEPOINT KIVORA_IMPORT")) || !d->mark.exec())
+        || !d->release.prepare(QStringLiteral("RELEASE SAVEPOINT KIVORA_IMPORT"))
+        || !d->undo.prepare(QStringLiteral("ROLLBACK TO SAVEPOINT KIVORA_IMPORT")) || !d->mark.exec())
         throw dbError(d->mark.lastError());
     d->mark.finish();
 }
 
 AttendeeImportInsert::~AttendeeImportInsert() = default;
+
+bool AttendeeImportInsert::renewMark()
+{
+    for (QSqlQuery *q : {&d->release, &d->mark}) {
+        if (!q->exec())
+            throw dbError(q->lastError());
+        q->finish();
+    }
+    return true;
+}
 
 bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
 {
@@ -212,10 +226,21 @@ bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
     }
     TQuery::CountStatement(d->db, true);
     if (q.exec())
-        return true; // an insert run to its end leaves nothing pending
+        return !d->server || renewMark(); // an insert run to its end leaves nothing pending
     const QSqlError e = q.lastError();
     if (!failsAlone(e))
         throw dbError(e);
+    if (d->server) {
+        // A server refuses every later statement of a transaction with a
+        // failed one: back to the savepoint taken just before this row.
+        const bool undone = d->undo.exec();
+        d->undo.finish();
+        if (!undone)
+            throw dbError(e);
+        if (why)
+            *why = errorText(e);
+        return false;
+    }
     // A constraint can still have rolled the whole transaction back (a
     // trigger's RAISE(ROLLBACK), ON CONFLICT ROLLBACK): then the savepoint
     // is gone with it, and going on would store the later rows one by one.
@@ -241,6 +266,7 @@ void replaceAttendees(int kanriNo, const QList<Attendee> &list)
 {
     // Clear and rewrite as one unit: a failure part-way keeps the stored list.
     TTransaction tx;
+    stampRevision(kanriNo);
     replaceAttendeeRows(kanriNo, list);
     tx.Commit();
 }
@@ -295,6 +321,7 @@ void saveSeating(int kanriNo, const QList<TableName> &names, const QList<Seat> &
 {
     // Names and seats stand or fall together.
     TTransaction tx;
+    stampRevision(kanriNo);
     replaceTableNameRows(kanriNo, names);
     updateSeatRows(kanriNo, seats);
     tx.Commit();

@@ -2,6 +2,8 @@
 #include "store/RecRead.h"
 #include "store/Records.h"
 
+#include "store/Engine.h"
+
 #include "store/UntDM.h"
 
 #include <QVariant>
@@ -70,10 +72,13 @@ QList<GuestAttributes> loadAttributes(int kanriNo)
 void saveAttributeRows(int kanriNo, const QList<GuestAttributes> &list)
 {
     TQuery put;
-    put << QStringLiteral("INSERT OR REPLACE INTO D_ATTR (KANRINO, KJNNO, SIDE, KANKEI, PARTY, AGE, GIFT, MEAL,")
-        << QStringLiteral("  ALLERGY, CHAIR, CARFARE, LOCKED, NOTE)")
-        << QStringLiteral(" VALUES (:KANRINO, :KJNNO, :SIDE, :KANKEI, :PARTY, :AGE, :GIFT, :MEAL,")
-        << QStringLiteral("  :ALLERGY, :CHAIR, :CARFARE, :LOCKED, :NOTE)");
+    static const QStringList keys = {QStringLiteral("KANRINO"), QStringLiteral("KJNNO")};
+    static const QStringList columns =
+        keys + QStringList{QStringLiteral("SIDE"),    QStringLiteral("KANKEI"), QStringLiteral("PARTY"),
+                           QStringLiteral("AGE"),     QStringLiteral("GIFT"),   QStringLiteral("MEAL"),
+                           QStringLiteral("ALLERGY"), QStringLiteral("CHAIR"),  QStringLiteral("CARFARE"),
+                           QStringLiteral("LOCKED"),  QStringLiteral("NOTE")};
+    put << engine::replaceRowSql(put.database(), QStringLiteral("D_ATTR"), keys, columns);
     TQuery drop;
     drop << QStringLiteral("DELETE FROM D_ATTR WHERE KANRINO = :KANRINO AND KJNNO = :KJNNO");
     for (const GuestAttributes &a : list) {
@@ -92,6 +97,7 @@ void saveAttributeRows(int kanriNo, const QList<GuestAttributes> &list)
 void saveAttributes(int kanriNo, const QList<GuestAttributes> &list, const QList<QPair<int, QString>> &keisho)
 {
     TTransaction tx;
+    stampRevision(kanriNo);
     saveAttributeRows(kanriNo, list);
     TQuery q;
     q << QStringLiteral("UPDATE D_TABLE SET KEISHO = :KEISHO WHERE KANRINO = :KANRINO AND KJNNO = :KJNNO");

@@ -44,6 +44,7 @@ void saveHeadTable(int kanriNo, const HeadTable &h)
     // The look and the write in one transaction: a row another program
     // inserts in between can never make this insert a second one.
     TTransaction tx;
+    stampRevision(kanriNo);
     const bool exists = loadHeadTable(kanriNo).has_value();
     TQuery q;
     if (exists) {

@@ -5,10 +5,13 @@
 
 #include "base/TextRules.h"
 #include "store/DataFolder.h"
+#include "store/DbError.h"
+#include "store/DbFailure.h"
 #include "store/UntDM.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QVariant>
 
 namespace rec {
@@ -139,6 +142,49 @@ int Reception::tablesOfTier(int t) const
 
 bool receptionExists(int kanriNo) { return receptionName(kanriNo).has_value(); }
 
+namespace {
+QHash<int, int> g_loadedRevision;
+}
+
+int receptionRevision(int kanriNo)
+{
+    TQuery q;
+    q << QStringLiteral("SELECT REV FROM D_HED WHERE KANRINO = :KANRINO");
+    q.SetParam(QStringLiteral("KANRINO"), kanriNo);
+    q.Open();
+    const int rev = q.Eof() ? 0 : asInt(q, QStringLiteral("REV"));
+    q.Close();
+    return rev;
+}
+
+void rememberRevision(int kanriNo, int revision) { g_loadedRevision.insert(kanriNo, revision); }
+
+void forgetRevision(int kanriNo) { g_loadedRevision.remove(kanriNo); }
+
+void stampRevision(int kanriNo)
+{
+    const auto loaded = g_loadedRevision.constFind(kanriNo);
+    const bool checked = loaded != g_loadedRevision.constEnd();
+    TQuery q;
+    q << QStringLiteral("UPDATE D_HED SET REV = COALESCE(REV, 0) + 1 WHERE KANRINO = :KANRINO");
+    if (checked)
+        q << QStringLiteral(" AND COALESCE(REV, 0) = :REV");
+    q.SetParam(QStringLiteral("KANRINO"), kanriNo);
+    if (checked)
+        q.SetParam(QStringLiteral("REV"), *loaded);
+    const int rows = q.ExecSQL();
+    q.Close();
+    if (!checked)
+        return;
+    if (rows == 0)
+        throw DbError(QStringLiteral("この披露宴は、読み込んだ後にほかの人が変更しています。"), dbfail::Stale);
+    const int next = *loaded + 1;
+    TTransaction::afterCommit(q.database(), [kanriNo, next] {
+        if (g_loadedRevision.contains(kanriNo))
+            g_loadedRevision.insert(kanriNo, next);
+    });
+}
+
 std::optional<QString> receptionName(int kanriNo)
 {
     TQuery q;
@@ -232,6 +278,8 @@ SetupSaveResult saveReceptionSetup(const ReceptionSetup &setup, bool isNew, cons
                 // No row (the reception was deleted meanwhile): nothing was
                 // saved, which must not be reported as success.
                 return SetupSaveResult::WriteFailed;
+            } else {
+                stampRevision(setup.kanriNo);
             }
         } catch (const DbError &e) {
             return failed(SetupSaveResult::WriteFailed, e);

@@ -54,6 +54,7 @@ void replaceTablePositions(int kanriNo, const QList<TablePosition> &positions)
 {
     // Delete and insert as one unit: a failure keeps the stored positions.
     TTransaction tx;
+    stampRevision(kanriNo);
     replaceTablePositionRows(kanriNo, positions);
     tx.Commit();
 }

@@ -68,6 +68,21 @@ struct Reception : ReceptionSetup
 };
 
 bool receptionExists(int kanriNo);
+
+// A reception's revision (D_HED.REV, 0 for a reception that has none): every
+// save of it raises it, so a form that remembers the one it loaded can tell
+// a save of someone else's made since.
+int receptionRevision(int kanriNo);
+// The revision a form loaded `kanriNo` at, checked by its saves; forgotten
+// when it is done with it. Saves of a reception nobody remembers (the
+// command line, an import) are not checked, and raise it all the same.
+void rememberRevision(int kanriNo, int revision);
+void forgetRevision(int kanriNo);
+// Called by every save of a reception, inside its transaction: raises the
+// revision; throws DbError (dbfail::Stale, nothing changed by the caller's
+// rollback) when the reception was saved elsewhere since it was loaded.
+// The remembered revision follows once the transaction is committed.
+void stampRevision(int kanriNo);
 // KANRINM of reception n; nullopt when there is no such reception.
 std::optional<QString> receptionName(int kanriNo);
 std::optional<Reception> loadReception(int kanriNo);
@@ -189,6 +204,8 @@ public:
     bool insert(const Attendee &a, QString *why = nullptr);
 
 private:
+    // A server: the savepoint moved past a row it took.
+    bool renewMark();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -3,6 +3,7 @@
 #include "store/Backup.h"
 #include "store/BackupReader.h"
 #include "store/DbError.h"
+#include "store/Engine.h"
 #include "store/OwnConnection.h"
 #include "store/UntDM.h"
 
@@ -28,6 +29,8 @@ constexpr Added AddedLater[] = {
     {"D_ATTR", "", 2},
     {"D_HED", "SEATMAX", 2},
     {"D_HED", "MUKO", 2},
+    {"D_LEASE", "", 3},
+    {"D_HED", "REV", 3},
 };
 
 QString tooNewText(int version)
@@ -50,16 +53,12 @@ int since(const QString &table, const QString &column)
     return 0;
 }
 
-int versionOf(const QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    return backupfile::fileVersion(q);
-}
+int versionOf(const QSqlDatabase &db) { return engine::version(db); }
 
 QString upgradeRows(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    const int version = backupfile::fileVersion(q);
+    const int version = engine::version(db);
     if (version > Current)
         return tooNewText(version);
     const auto run = [&q](const QString &sql) {
@@ -68,11 +67,7 @@ QString upgradeRows(const QSqlDatabase &db)
         return why;
     };
     for (const backupfile::Table &t : backupfile::tables()) {
-        QStringList have;
-        if (q.exec(QStringLiteral("PRAGMA main.table_info(\"%1\")").arg(t.name)))
-            while (q.next())
-                have << q.value(1).toString().toUpper();
-        q.finish();
+        const QStringList have = engine::columnsOf(db, t.name);
         if (have.isEmpty()) {
             if (const QString why = run(t.createSql); !why.isEmpty())
                 return why;
@@ -82,12 +77,13 @@ QString upgradeRows(const QSqlDatabase &db)
             if (have.contains(c.name.toUpper()))
                 continue;
             const QString add =
-                QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2 %3").arg(t.name, c.name, c.declaration);
+                QStringLiteral("ALTER TABLE %1%2 ADD COLUMN %3 %4")
+                    .arg(engine::isServer(db) ? QString() : QStringLiteral("main."), t.name, c.name, c.declaration);
             if (const QString why = run(add); !why.isEmpty())
                 return why;
         }
     }
-    return run(QStringLiteral("PRAGMA main.user_version = %1").arg(Current));
+    return engine::setVersion(db, Current);
 }
 
 Outcome bringUpToDate(const QSqlDatabase &db, const QString &dataFolder, QString *copy, QString *message)
@@ -104,8 +100,11 @@ Outcome bringUpToDate(const QSqlDatabase &db, const QString &dataFolder, QString
         return Outcome::Failed;
     }
     QString why;
-    *copy = backup::timedPath(dataFolder, QDateTime::currentDateTime());
-    if (!backup::copyTo(db, copy, &why, backup::Place::NewName)) {
+    // A server's upgrade is one transaction of its own (its table changes
+    // are transactional); the copy is of a file.
+    if (!engine::isServer(db))
+        *copy = backup::timedPath(dataFolder, QDateTime::currentDateTime());
+    if (!engine::isServer(db) && !backup::copyTo(db, copy, &why, backup::Place::NewName)) {
         *message = QStringLiteral("以前の版のデータベースを新しい版に更新する前のバックアップを作成できないため、"
                                   "開きませんでした。データベースは変更していません。\n%1")
                        .arg(why);

@@ -2,13 +2,14 @@
 // The version of the stored tables, kept in the file (PRAGMA user_version),
 // and the step that brings a database of an earlier version up to date.
 // Version 0 is the first release's schema (six tables); version 2 added
-// D_ATTR and D_HED's SEATMAX and MUKO.
+// D_ATTR and D_HED's SEATMAX and MUKO; version 3 the leases (D_LEASE) and
+// D_HED's REV.
 #include <QSqlDatabase>
 #include <QString>
 
 namespace schema {
 
-constexpr int Current = 2;
+constexpr int Current = 3;
 
 // The version that brought a table (column empty) or a column in; 0 for the
 // first release's. Older files lack these, and read as their defaults.

@@ -1,11 +1,14 @@
 #include "store/UntDM.h"
 
 #include "store/DbFailure.h"
+#include "store/DbLocation.h"
+#include "store/Engine.h"
 #include "store/SchemaVersion.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -25,10 +28,37 @@ QString errorText(const QSqlError &e)
     return t;
 }
 
-DbError dbError(const QSqlError &e) { return DbError(errorText(e), dbfail::codeOf(e)); }
-
 // Open TTransactions per connection name.
 QHash<QString, int> g_depth;
+// What runs once the outermost write sequence of a connection is committed.
+QHash<QString, std::vector<std::function<void()>>> g_afterCommit;
+// Server connections to be proved (or opened again) before their next use.
+QSet<QString> g_suspect;
+
+// A server's failure without a code, or one that says so, may have cut
+// the connection.
+void noteFailure(const QSqlDatabase &db, const QSqlError &e)
+{
+    const int code = dbfail::codeOf(e);
+    if (engine::isServer(db) && (code == 0 || dbfail::primary(code) == dbfail::ConnectionLost))
+        g_suspect.insert(db.connectionName());
+}
+
+// A server's failure without a code (libpq's own, as a connection is cut)
+// is a lost connection when the server no longer answers at all; inside a
+// failed transaction it still answers, with a code.
+DbError dbError(const QSqlDatabase &db, const QSqlError &e)
+{
+    noteFailure(db, e);
+    int code = dbfail::codeOf(e);
+    if (code == 0 && engine::isServer(db)) {
+        QSqlQuery probe(db);
+        const bool answered = probe.exec(QStringLiteral("SELECT 1")) || dbfail::codeOf(probe.lastError()) != 0;
+        if (!answered || dbfail::primary(dbfail::codeOf(probe.lastError())) == dbfail::ConnectionLost)
+            code = dbfail::ConnectionLost;
+    }
+    return DbError(errorText(e), code);
+}
 
 // The test seam's state: statements counted since it was armed, and how
 // many more are to run before the injected failure.
@@ -38,6 +68,7 @@ struct Injection
     int counted = 0;
     int countdown = 0;
     int code = 1;
+    std::function<void()> action; // instead of the failure
 } g_injection;
 
 void countOne()
@@ -45,8 +76,11 @@ void countOne()
     if (!g_injection.on)
         return;
     ++g_injection.counted;
-    if (g_injection.countdown > 0 && --g_injection.countdown == 0)
-        throw DbError(QStringLiteral("injected failure of statement %1").arg(g_injection.counted), g_injection.code);
+    if (g_injection.countdown <= 0 || --g_injection.countdown > 0)
+        return;
+    if (g_injection.action)
+        return g_injection.action();
+    throw DbError(QStringLiteral("injected failure of statement %1").arg(g_injection.counted), g_injection.code);
 }
 } // namespace
 
@@ -61,6 +95,14 @@ QSqlDatabase TdmMAIN::ADOCMDB() const { return QSqlDatabase::database(Connection
 
 bool TdmMAIN::isOpen() const { return m_added && ADOCMDB().isOpen(); }
 
+bool TdmMAIN::isServer() const { return dbloc::isServerUrl(m_location); }
+
+QString TdmMAIN::describe() const
+{
+    return isServer() ? dbloc::describe(m_location)
+                      : QDir::toNativeSeparators(QFileInfo(m_location).absoluteFilePath());
+}
+
 void TdmMAIN::Close()
 {
     if (!m_added)
@@ -71,6 +113,7 @@ void TdmMAIN::Close()
             db.close();
     }
     QSqlDatabase::removeDatabase(ConnectionName);
+    g_suspect.remove(QLatin1String(ConnectionName));
     m_added = false;
     m_readOnly = false;
     m_recovered.reset();
@@ -178,6 +221,16 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
     m_failure = OpenFailure::None;
     m_openCode = 0;
     m_upgradeCopy.clear();
+    m_location = path;
+    if (dbloc::isServerUrl(path)) {
+        QString why;
+        if (connectServer(path, &why) && upToDate(QString(), dbloc::describe(path), &why))
+            return true;
+        const OpenFailure failure = m_failure;
+        fail(why);
+        m_failure = failure;
+        return false;
+    }
     const QFileInfo info(path);
     const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.exists() && !info.isSymLink()) {
@@ -214,6 +267,33 @@ bool TdmMAIN::OpenDatabase(const QString &path, QString *error)
         fail(why);
         m_openCode = code;
         m_failure = failure;
+        return false;
+    }
+    return true;
+}
+
+bool TdmMAIN::connectServer(const QString &url, QString *why)
+{
+    const std::optional<dbloc::ServerUrl> server = dbloc::parseServerUrl(url, why);
+    if (!server) {
+        m_failure = OpenFailure::Other;
+        return false;
+    }
+    const QString where = server->describe();
+    QSqlDatabase db = dbloc::addServerConnection(*server, QLatin1String(ConnectionName));
+    m_added = true;
+    if (!db.open()) {
+        m_failure = OpenFailure::Unreachable;
+        *why = QStringLiteral("データベースサーバーに接続できません。\n%1\n（%2）")
+                   .arg(where, errorText(db.lastError()).trimmed());
+        return false;
+    }
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT CD FROM M_SYSTEM"))) {
+        m_failure = OpenFailure::NotOurs;
+        *why = QStringLiteral("Kivora のデータベースとして使えません。\n%1\n"
+                              "（キボラの表がありません。kivora-tool init --database で作成してください）")
+                   .arg(where);
         return false;
     }
     return true;
@@ -281,7 +361,12 @@ void TQuery::SetParam(const QString &name, const QVariant &value)
     m_params.append({key, value});
 }
 
-void TQuery::FailStatement(int k, int code) { g_injection = Injection{k >= 0, 0, qMax(0, k), code}; }
+void TQuery::FailStatement(int k, int code) { g_injection = Injection{k >= 0, 0, qMax(0, k), code, {}}; }
+
+void TQuery::BeforeStatement(int k, std::function<void()> action)
+{
+    g_injection = Injection{true, 0, qMax(1, k), 1, std::move(action)};
+}
 
 int TQuery::StatementsCounted() { return g_injection.counted; }
 
@@ -293,9 +378,15 @@ void TQuery::CountStatement(const QSqlDatabase &db, bool write)
 
 void TQuery::run(bool select)
 {
+    if (g_suspect.contains(m_db.connectionName()) && !TTransaction::active(m_db)) {
+        TTransaction::ensureConnected(m_db);
+        m_prepared.clear(); // prepared on the connection that was lost
+        m_query = QSqlQuery(m_db);
+    }
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
-    CountStatement(m_db, !select);
+    if (m_counted)
+        CountStatement(m_db, !select);
     m_query.finish();
     const QString statement = text();
     if (statement != m_prepared) {
@@ -303,13 +394,13 @@ void TQuery::run(bool select)
         m_columns.clear();
         m_query.setForwardOnly(true);
         if (!m_query.prepare(statement))
-            throw dbError(m_query.lastError());
+            throw dbError(m_db, m_query.lastError());
         m_prepared = statement;
     }
     for (const auto &p : m_params)
         m_query.bindValue(p.first, p.second);
     if (!m_query.exec())
-        throw dbError(m_query.lastError());
+        throw dbError(m_db, m_query.lastError());
     m_eof = true;
     if (select)
         m_eof = !m_query.next();
@@ -390,17 +481,18 @@ bool runPlain(const QSqlDatabase &db, const QString &sql, QSqlError *error = nul
 
 TTransaction::TTransaction(const QSqlDatabase &db) : m_db(db)
 {
+    const int depth = g_depth.value(m_db.connectionName());
+    if (depth == 0)
+        ensureConnected(m_db);
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
-    const int depth = g_depth.value(m_db.connectionName());
     if (depth > 0)
         m_savepoint = QStringLiteral("KIVORA_TX%1").arg(depth);
     countOne(); // the begin is the sequence's first statement
     QSqlError e;
-    if (!runPlain(
-            m_db,
-            m_savepoint.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + m_savepoint, &e))
-        throw dbError(e);
+    if (!runPlain(m_db, m_savepoint.isEmpty() ? engine::beginSql(m_db) : QStringLiteral("SAVEPOINT ") + m_savepoint,
+                  &e))
+        throw dbError(m_db, e);
     g_depth[m_db.connectionName()] = depth + 1;
 }
 
@@ -412,14 +504,42 @@ TTransaction::~TTransaction()
 
 bool TTransaction::active(const QSqlDatabase &db) { return g_depth.value(db.connectionName()) > 0; }
 
-void TTransaction::finish()
+void TTransaction::ensureConnected(QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    if (!g_suspect.contains(name))
+        return;
+    if (db.isOpen() && runPlain(db, QStringLiteral("SELECT 1"))) {
+        g_suspect.remove(name);
+        return;
+    }
+    db.close();
+    if (!db.open())
+        throw DbError(QStringLiteral("データベースサーバーに接続できません。\n%1\n（%2）")
+                          .arg(db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName(),
+                               errorText(db.lastError()).trimmed()),
+                      dbfail::ConnectionLost);
+    g_suspect.remove(name);
+}
+
+void TTransaction::afterCommit(const QSqlDatabase &db, std::function<void()> done)
+{
+    g_afterCommit[db.connectionName()].push_back(std::move(done));
+}
+
+void TTransaction::finish(bool committed)
 {
     m_done = true;
     const QString name = m_db.connectionName();
-    if (g_depth.value(name) > 1)
+    if (g_depth.value(name) > 1) {
         --g_depth[name];
-    else
-        g_depth.remove(name);
+        return;
+    }
+    g_depth.remove(name);
+    const std::vector<std::function<void()>> done = g_afterCommit.take(name);
+    if (committed)
+        for (const auto &f : done)
+            f();
 }
 
 void TTransaction::rollback()
@@ -427,12 +547,14 @@ void TTransaction::rollback()
     // After a full disk or an I/O error SQLite may have rolled back already;
     // then these fail harmlessly.
     if (m_savepoint.isEmpty()) {
-        runPlain(m_db, QStringLiteral("ROLLBACK"));
+        QSqlError e;
+        if (!runPlain(m_db, QStringLiteral("ROLLBACK"), &e))
+            noteFailure(m_db, e);
     } else {
         runPlain(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
         runPlain(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     }
-    finish();
+    finish(false);
 }
 
 void TTransaction::Commit()
@@ -451,7 +573,7 @@ void TTransaction::Commit()
                   &e)) {
         // A commit that could not get the lock leaves the transaction open.
         rollback();
-        throw dbError(e);
+        throw dbError(m_db, e);
     }
-    finish();
+    finish(true);
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class TdmMAIN
@@ -40,6 +41,11 @@ public:
     // brought up to date, a checked copy kept first; a later one is refused. On failure the connection is closed,
     // *error says why in Japanese (what, the file, the cause), and the folder
     // is left as it was.
+    //
+    // `path` may also be a PostgreSQL URL (store/DbLocation.h): then the
+    // server's database opens, refused when it is not reachable (*error
+    // names the host and the cause), holds no Kivora tables, or is of a
+    // later version; one of an earlier version is brought up to date.
     bool OpenDatabase(const QString &path, QString *error = nullptr);
     void Close();
     bool isOpen() const;
@@ -51,15 +57,36 @@ public:
     // What kind of failure the last failed OpenDatabase was. TooNew: made by
     // a later version, left untouched; Outdated: of an earlier version and
     // could not be brought up to date (nothing changed).
-    enum class OpenFailure { None, Missing, NotAFile, Empty, NotOurs, InUse, Damaged, TooNew, Outdated, Other };
+    // Unreachable: a server that did not answer or let us in.
+    enum class OpenFailure {
+        None,
+        Missing,
+        NotAFile,
+        Empty,
+        NotOurs,
+        InUse,
+        Damaged,
+        TooNew,
+        Outdated,
+        Unreachable,
+        Other
+    };
     OpenFailure openFailure() const { return m_failure; }
     // The checked copy kept before the last OpenDatabase brought an earlier
     // version's database up to date; empty when it did not.
     QString upgradeCopy() const { return m_upgradeCopy; }
 
     QSqlDatabase ADOCMDB() const;
+    // The database open (or last tried): a file path or a server URL.
+    QString location() const { return m_location; }
+    // It is a PostgreSQL server.
+    bool isServer() const;
+    // For the user: the file's path, or host/dbname of a server.
+    QString describe() const;
 
 private:
+    // Adds the shared connection on the server of `url` and proves it ours.
+    bool connectServer(const QString &url, QString *why);
     // Adds the shared connection on the file and proves it usable; `file`
     // names it in messages.
     bool connect(const QString &absolutePath, const QString &file, Access access, QString *why);
@@ -75,6 +102,7 @@ private:
     int m_openCode = 0;
     OpenFailure m_failure = OpenFailure::None;
     QString m_upgradeCopy;
+    QString m_location;
     std::unique_ptr<QTemporaryDir> m_recovered;
 };
 
@@ -96,6 +124,7 @@ public:
     TQuery &operator<<(const QString &line) { return Add(line); }
     void SetParam(const QString &name, const QVariant &value);
     QString text() const { return m_lines.join(QLatin1Char('\n')); }
+    const QSqlDatabase &database() const { return m_db; }
 
     // Runs a statement that returns rows and stands on the first one.
     void Open();
@@ -111,11 +140,17 @@ public:
     // SQLite had answered `code`, before it runs. k = 0 only counts; k < 0
     // switches the seam off (the program never switches it on).
     static void FailStatement(int k, int code = 1);
+    // The same seam running `action` just before the k-th statement runs,
+    // which then runs as usual (a connection cut in the middle of a save).
+    static void BeforeStatement(int k, std::function<void()> action);
     static int StatementsCounted();
     // Counts one such statement about to run on `db`, throwing the injected
     // failure when it is the one; `write` says it is a write outside of any
     // transaction. For the writers that run their own QSqlQuery too.
     static void CountStatement(const QSqlDatabase &db, bool write = false);
+    // This query's statements are bookkeeping outside any save (a lease):
+    // the seam above neither counts nor fails them.
+    void Uncounted() { m_counted = false; }
 
     QVariant Field(const QString &name) const;
     bool IsNull(const QString &name) const;
@@ -133,6 +168,7 @@ private:
     QStringList m_lines;
     QList<QPair<QString, QVariant>> m_params;
     bool m_eof = true;
+    bool m_counted = true;
     // The statement text m_query holds prepared: a statement run again with
     // new values (one insert per row) is prepared once.
     QString m_prepared;
@@ -158,9 +194,19 @@ public:
     // A write sequence is open on `db`.
     static bool active(const QSqlDatabase &db);
 
+    // A server connection that failed in a way that may have cut it is
+    // tried again before the next statement outside of a write sequence
+    // runs, and opened anew when it no longer answers; throws DbError
+    // (ConnectionLost) when the server cannot be reached. Nothing for a file.
+    static void ensureConnected(QSqlDatabase &db);
+
+    // Runs `done` once the outermost write sequence open on `db` has been
+    // committed; never when it is rolled back.
+    static void afterCommit(const QSqlDatabase &db, std::function<void()> done);
+
 private:
     void rollback();
-    void finish();
+    void finish(bool committed);
 
     QSqlDatabase m_db;
     QString m_savepoint; // empty for the outermost transaction

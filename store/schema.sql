@@ -1,7 +1,8 @@
--- The Kivora database: seven tables, created once by `kivora-tool init`.
+-- The Kivora database: eight tables, created once by `kivora-tool init`
+-- (on a file or, the same statements, on a PostgreSQL server).
 -- The program never creates a table; opening a database of an earlier
 -- version brings it up to this one (store/SchemaVersion.cpp), the version
--- kept in PRAGMA user_version.
+-- kept in PRAGMA user_version (on a server: the table M_VERSION).
 
 CREATE TABLE M_SYSTEM (
   CD    INTEGER NOT NULL PRIMARY KEY,
@@ -49,7 +50,8 @@ CREATE TABLE D_HED (
   KEISZ    INTEGER,
   SIKISZ   INTEGER,
   SEATMAX  INTEGER DEFAULT 4, -- seats per table side
-  MUKO     INTEGER DEFAULT 0  -- 1: the families' sides are swapped
+  MUKO     INTEGER DEFAULT 0, -- 1: the families' sides are swapped
+  REV      INTEGER DEFAULT 0  -- raised by every save: a save of an older one is refused
 );
 
 CREATE TABLE D_HINA (
@@ -109,6 +111,17 @@ CREATE TABLE D_ATTR (
   LOCKED  INTEGER NOT NULL DEFAULT 0,  -- 1: automatic seating keeps the seat
   NOTE    TEXT    NOT NULL DEFAULT '', -- up to 60 bytes
   PRIMARY KEY (KANRINO, KJNNO)
+);
+
+-- Who edits a reception now: taken when an editing form loads it, renewed
+-- while the form is open, lapsed two minutes after the last renewal.
+CREATE TABLE D_LEASE (
+  KANRINO INTEGER NOT NULL PRIMARY KEY,
+  TOKEN   TEXT    NOT NULL,  -- the holding program's own
+  USERNM  TEXT    NOT NULL,
+  MACHINE TEXT    NOT NULL,
+  SINCE   TEXT    NOT NULL,  -- UTC YYYY-MM-DD HH:MM:SS by the database's clock
+  RENEWED TEXT    NOT NULL
 );
 
 INSERT INTO M_SYSTEM (CD, NUM1, NUM2, STR1, STR2, STR3) VALUES (1, 0, 0, NULL, NULL, NULL);

@@ -182,14 +182,19 @@ TEST_F(KivoraTest, ADatabaseOfALaterVersionIsRefusedAndLeftAlone)
     EXPECT_FALSE(QFileInfo::exists(backup::folderOf(dataFolder())));
 }
 
-class Attributes : public KivoraTest
+// On each engine (EngineTest), or on the file alone for what only a file has
+// (KivoraTest: its backups).
+template <class Base>
+class AttributesOn : public Base
 {
 protected:
     void SetUp() override
     {
-        KivoraTest::SetUp();
-        openFreshDatabase();
-        setDmMAIN(&dm);
+        Base::SetUp();
+        this->openFreshDatabase();
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
+        setDmMAIN(&this->dm);
         seedReceptionOne();
         ReceptionBuilder(2).guest(QStringLiteral("別の宴の客")).write();
         rec::saveAttributes(2, {attrs(1, 2, 1)});
@@ -206,11 +211,13 @@ protected:
     void TearDown() override
     {
         setDmMAIN(nullptr);
-        KivoraTest::TearDown();
+        Base::TearDown();
     }
 };
+using Attributes = AttributesOn<EngineTest>;
+using AttributesFile = AttributesOn<KivoraTest>;
 
-TEST_F(Attributes, EveryValueIsKeptAndADefaultRowIsNotStored)
+TEST_P(Attributes, EveryValueIsKeptAndADefaultRowIsNotStored)
 {
     rec::GuestAttributes full;
     full.kjnNo = 2;
@@ -237,7 +244,7 @@ TEST_F(Attributes, EveryValueIsKeptAndADefaultRowIsNotStored)
     EXPECT_EQ(snap->attributesOf(3).kjnNo, 3);
 }
 
-TEST_F(Attributes, RowsGoWithTheirAttendeesAndNoOthers)
+TEST_P(Attributes, RowsGoWithTheirAttendeesAndNoOthers)
 {
     struct Case
     {
@@ -273,7 +280,7 @@ TEST_F(Attributes, RowsGoWithTheirAttendeesAndNoOthers)
     }
 }
 
-TEST_F(Attributes, ABackupCarriesThemAndAFirstReleaseFileRestoresWithDefaults)
+TEST_F(AttributesFile, ABackupCarriesThemAndAFirstReleaseFileRestoresWithDefaults)
 {
     exec(QStringLiteral("UPDATE D_HED SET SEATMAX = 5, MUKO = 1 WHERE KANRINO = 1"));
     QString copy = home->filePath(QStringLiteral("copy.mdb"));
@@ -314,3 +321,5 @@ TEST_F(OldDatabase, RestoringIntoItBringsItUpToDate)
     EXPECT_EQ(onFile(DatabasePath(), {QStringLiteral("SELECT GIFT FROM D_ATTR WHERE KANRINO = 3")}).toString(),
               QStringLiteral("C"));
 }
+
+KIVORA_ON_BOTH_ENGINES(Attributes);

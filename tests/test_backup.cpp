@@ -321,10 +321,10 @@ QStringList objectsIn(const QString &path)
     return objects;
 }
 
-const QStringList OurObjects = {QStringLiteral("table D_ATTR"),  QStringLiteral("table D_HED"),
-                                QStringLiteral("table D_HINA"),  QStringLiteral("table D_TABLE"),
-                                QStringLiteral("table D_TABNM"), QStringLiteral("table D_TABPOS"),
-                                QStringLiteral("table M_SYSTEM")};
+const QStringList OurObjects = {QStringLiteral("table D_ATTR"),   QStringLiteral("table D_HED"),
+                                QStringLiteral("table D_HINA"),   QStringLiteral("table D_LEASE"),
+                                QStringLiteral("table D_TABLE"),  QStringLiteral("table D_TABNM"),
+                                QStringLiteral("table D_TABPOS"), QStringLiteral("table M_SYSTEM")};
 
 // D_TABLE rebuilt without its key (or types), holding the given rows.
 QStringList keylessGuests(const QString &values)

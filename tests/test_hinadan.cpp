@@ -43,13 +43,16 @@ struct HinadanControls
     QComboBox *cmbKeisho1, *cmbKeisho2, *cmbKeisho3, *cmbKeisho4;
 };
 
-class HinadanTest : public KivoraTest
+// Each case runs on the file and on the test server.
+class HinadanTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        KivoraTest::SetUp();
+        EngineTest::SetUp();
         openFreshDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ReceptionBuilder(5).bare().named(QStringLiteral("山田家・佐藤家")).write();
         form = std::make_unique<TFrmSetHinadan>();
         form->show();
@@ -62,7 +65,24 @@ protected:
     {
         ui.reset();
         form.reset(); // its query goes before the connection
-        KivoraTest::TearDown();
+        EngineTest::TearDown();
+    }
+
+    // Every update of D_HINA refused by the database, or allowed again.
+    void refuseUpdates(bool refuse)
+    {
+        if (engine == TestEngine::File)
+            exec(refuse ? QStringLiteral("CREATE TEMP TRIGGER no_update BEFORE UPDATE ON D_HINA "
+                                         "BEGIN SELECT RAISE(ABORT, 'locked'); END")
+                        : QStringLiteral("DROP TRIGGER no_update"));
+        else if (refuse)
+            for (const QString &sql : {QStringLiteral("CREATE FUNCTION no_update() RETURNS trigger LANGUAGE plpgsql"
+                                                      " AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$"),
+                                       QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON D_HINA"
+                                                      " FOR EACH ROW EXECUTE FUNCTION no_update()")})
+                exec(sql);
+        else
+            exec(QStringLiteral("DROP TRIGGER no_update ON D_HINA"));
     }
 
     void set(int n)
@@ -104,7 +124,7 @@ protected:
 
 } // namespace
 
-TEST_F(HinadanTest, FirstUpdateInsertsLaterOnesUpdateTheOneRow)
+TEST_P(HinadanTest, FirstUpdateInsertsLaterOnesUpdateTheOneRow)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("雛壇設定"));
     EXPECT_EQ(form->statusTitle(), QStringLiteral("雛壇設定"));
@@ -164,7 +184,7 @@ TEST_F(HinadanTest, FirstUpdateInsertsLaterOnesUpdateTheOneRow)
     EXPECT_NE(qobject_cast<TFrmSetHinadan *>(fromMenu.get()), nullptr);
 }
 
-TEST_F(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
+TEST_P(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
 {
     // Person 2 only; every other field NULL.
     rec::HeadTable head;
@@ -185,8 +205,7 @@ TEST_F(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
     EXPECT_EQ(shown(), QStringList(18, QString()));
     EXPECT_EQ(stored(5), before);
 
-    exec(QStringLiteral("CREATE TEMP TRIGGER no_update BEFORE UPDATE ON D_HINA "
-                        "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    refuseUpdates(true);
     set(5);
     type(ui->edtSinpuNm, QStringLiteral("桜子"));
     scripted().clear();
@@ -203,14 +222,14 @@ TEST_F(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
     EXPECT_EQ(stored(5), before);
     EXPECT_EQ(rows(), 1);
 
-    exec(QStringLiteral("DROP TRIGGER no_update"));
+    refuseUpdates(false);
     scripted().answers = {true};
     ui->bbtnExecute->click();
     EXPECT_EQ(stored(5).value(1), QStringLiteral("桜子"));
     EXPECT_EQ(stored(5).value(0), QStringLiteral("太郎")); // shown right-trimmed, written as shown
 }
 
-TEST_F(HinadanTest, EnterWalksTheSeatsInOrderAndEscapeAsksToClose)
+TEST_P(HinadanTest, EnterWalksTheSeatsInOrderAndEscapeAsksToClose)
 {
     set(5);
     QStringList visited;
@@ -237,3 +256,5 @@ TEST_F(HinadanTest, EnterWalksTheSeatsInOrderAndEscapeAsksToClose)
     EXPECT_EQ(ui->edtName2->text(), QStringLiteral("木村"));
     EXPECT_EQ(rows(), 0);
 }
+
+KIVORA_ON_BOTH_ENGINES(HinadanTest);

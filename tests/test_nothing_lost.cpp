@@ -134,7 +134,8 @@ protected:
     }
 
     // The whole database as text: every table, every row in storage order,
-    // every value with its type.
+    // every value with its type; of the leases, which a form takes as it
+    // loads, only the table.
     QString dump()
     {
         QStringList out;
@@ -146,6 +147,7 @@ protected:
             if (!tables.value(0).toString().startsWith(QLatin1String("sqlite_autoindex")))
                 names << tables.value(0).toString();
         }
+        names.removeAll(QStringLiteral("D_LEASE"));
         for (const QString &t : names) {
             QSqlQuery q(dm.ADOCMDB());
             if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t)))
@@ -212,10 +214,11 @@ protected:
         for (int k = 1; k <= statements; ++k) {
             SCOPED_TRACE(k);
             freshWedding();
+            // After the form has loaded: it holds its lease from then on.
+            std::shared_ptr<QWidget> form = s.open();
             const QString before = dump();
             const QByteArray beforeBytes = bytes();
             EXPECT_NE(before, savedDump);
-            std::shared_ptr<QWidget> form = s.open();
             scripted().clear();
             scripted().answers = s.answers;
             TQuery::FailStatement(k);
@@ -332,9 +335,9 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
          click("bbtnExecute"),
          {true, false},
          [=](int k) {
-             // The begin and the header row, then the trimming and the commit.
+             // The begin, the header row and its revision, then the trimming and the commit.
              return QStringList{askRoom,
-                                k <= 2 ? QStringLiteral("error: 書き込みエラー")
+                                k <= 3 ? QStringLiteral("error: 書き込みエラー")
                                        : QStringLiteral("error: 席次表テーブル情報調整エラー"),
                                 CloseInput};
          },
@@ -475,9 +478,10 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
 TEST_F(NothingLost, FullDiskIsSaidAndLosesNothing)
 {
     ReceptionBuilder(5).named(QStringLiteral("佐藤家")).guest(QStringLiteral("最初の 一人")).write();
+    auto f = editForm<TFrmSetMenber>(5);
+    // After the form has loaded: it holds its lease from then on.
     const QString before = dump();
     const QByteArray beforeBytes = bytes();
-    auto f = editForm<TFrmSetMenber>(5);
     // Enough text to need pages the database does not have yet.
     const QString title = QString(QStringLiteral("肩書")).repeated(7);
     for (int i = 0; i < 60; ++i) {

@@ -9,12 +9,13 @@
 
 namespace {
 
-class Snapshot : public KivoraTest
+// Each case runs on the file and on the test server.
+class Snapshot : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        KivoraTest::SetUp();
+        EngineTest::SetUp();
         openFreshDatabase();
     }
 
@@ -41,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(Snapshot, HoldsEveryPartOfItsReceptionAndNothingOfAnother)
+TEST_P(Snapshot, HoldsEveryPartOfItsReceptionAndNothingOfAnother)
 {
     rec::HeadTable head;
     head.sinroNm = QStringLiteral("山田 太郎");
@@ -106,7 +107,7 @@ TEST_F(Snapshot, HoldsEveryPartOfItsReceptionAndNothingOfAnother)
 
 // A read that stayed open would hold its lock against every later write
 // sequence, here and in other programs sharing the file.
-TEST_F(Snapshot, ReadingLeavesNoTransactionOpen)
+TEST_P(Snapshot, ReadingLeavesNoTransactionOpen)
 {
     ReceptionBuilder(1).guest(QStringLiteral("山田 太郎"), 1, 1, 0, 1).write();
     const struct
@@ -143,7 +144,7 @@ TEST_F(Snapshot, ReadingLeavesNoTransactionOpen)
 
 // Inside a write sequence the snapshot sees that sequence's rows, and the
 // sequence goes on to its own end.
-TEST_F(Snapshot, InsideAWriteSequenceItReadsTheSequencesRowsAndLeavesItOpen)
+TEST_P(Snapshot, InsideAWriteSequenceItReadsTheSequencesRowsAndLeavesItOpen)
 {
     ReceptionBuilder(1).guest(QStringLiteral("山田 太郎"), 1, 1, 0, 1).write();
     {
@@ -165,3 +166,5 @@ TEST_F(Snapshot, InsideAWriteSequenceItReadsTheSequencesRowsAndLeavesItOpen)
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABLE WHERE KANRINO = 1")).toInt(), 2);
 }
+
+KIVORA_ON_BOTH_ENGINES(Snapshot);

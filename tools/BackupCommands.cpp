@@ -39,6 +39,9 @@ int cmdBackup(const QStringList &args)
         return usage(backupUsageLine());
     if (!toolio::resolveDataFolder(folder))
         return 1;
+    if (toolio::refuseServer(folder,
+                             QStringLiteral("ファイルへの写しは kivora-tool copy --to FILE で作成してください。")))
+        return 1;
     const QString database = toolio::databasePath(folder);
     TdmMAIN dm;
     QString error;
@@ -81,6 +84,10 @@ int cmdRestore(const QStringList &args)
     if (file.isEmpty())
         return usage(restoreUsageLine());
     if (!toolio::resolveDataFolder(folder))
+        return 1;
+    if (toolio::refuseServer(
+            folder, QStringLiteral(
+                        "ファイルから戻すときは kivora-tool copy --from FILE --to URL --replace を使ってください。")))
         return 1;
     const backup::Restored r = backup::restore(file, folder, QDateTime::currentDateTime());
     if (!r.savedCurrent.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "base/TextRules.h"
 #include "print/TplSetPrinter.h"
+#include "store/DbLocation.h"
 #include "store/Installer.h"
 #include "store/Records.h"
 #include "store/UntDM.h"
@@ -204,7 +205,8 @@ int cmdDemo(const QStringList &args)
     }
     if (!toolio::resolveDataFolder(folder))
         return 1;
-    if (!QFileInfo::exists(toolio::databasePath(folder))) {
+    const QString database = toolio::databasePath(folder);
+    if (!dbloc::isServerUrl(database) && !QFileInfo::exists(database)) {
         QString message;
         if (installDataFolder(folder, &message) == InstallResult::Failed) {
             err(message);

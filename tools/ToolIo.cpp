@@ -5,6 +5,7 @@
 #include "store/DataFolder.h"
 #include "store/DbError.h"
 #include "store/DbFailure.h"
+#include "store/DbLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,19 +41,49 @@ bool resolveDataFolder(QString &folder)
     return true;
 }
 
-QString databasePath(const QString &folder) { return folder + QStringLiteral("kivora.mdb"); }
+namespace {
+QString g_databaseOption;
+}
+
+void setDatabaseOption(const QString &location) { g_databaseOption = location; }
+
+bool takeDatabaseOption(QStringList &args)
+{
+    const qsizetype i = args.indexOf(QStringLiteral("--database"));
+    if (i < 0)
+        return true;
+    if (i + 1 >= args.size() || args[i + 1].isEmpty())
+        return false;
+    setDatabaseOption(args[i + 1]);
+    args.remove(i, 2);
+    return true;
+}
+
+QString databasePath(const QString &folder)
+{
+    return dbloc::chosen(g_databaseOption, folder + QStringLiteral("kivora.mdb"));
+}
+
+bool refuseServer(const QString &folder, const QString &advice)
+{
+    const QString location = databasePath(folder);
+    if (!dbloc::isServerUrl(location))
+        return false;
+    err(QStringLiteral("データベースサーバー（%1）ではこの操作はできません。%2")
+            .arg(dbloc::describe(location), advice));
+    return true;
+}
 
 QString databaseReadError(const QString &folder, const QString &why)
 {
-    return QStringLiteral("データベースを読み込めません。\n%1\n（%2）")
-        .arg(QDir::toNativeSeparators(databasePath(folder)), why);
+    return QStringLiteral("データベースを読み込めません。\n%1\n（%2）").arg(dbloc::describe(databasePath(folder)), why);
 }
 
 QString databaseWriteError(const QString &folder, const DbError &e)
 {
     const QString cause = dbfail::causeText(e.code());
     return QStringLiteral("データベースに書き込めません。\n%1\n%2")
-        .arg(QDir::toNativeSeparators(databasePath(folder)),
+        .arg(dbloc::describe(databasePath(folder)),
              cause.isEmpty() ? QStringLiteral("（%1）").arg(e.message()) : cause);
 }
 

@@ -22,8 +22,18 @@ int usage(const QString &line);
 // The data folder given, or the user's when none was; ends with a separator.
 // False, with the message on stderr, when there is none.
 bool resolveDataFolder(QString &folder);
-// The database file of a data folder (the folder ends with a separator).
+// The --database given to this run (any command takes it); it wins over
+// KIVORA_DATABASE and the user settings (store/DbLocation.h).
+void setDatabaseOption(const QString &location);
+// Takes "--database LOCATION" out of `args`; false (usage) when it has no value.
+bool takeDatabaseOption(QStringList &args);
+// The database to open for a data folder (the folder ends with a
+// separator): the one chosen, else the folder's kivora.mdb. A file path or
+// a server URL.
 QString databasePath(const QString &folder);
+// True, with the refusal on stderr, when the chosen database is a server:
+// `what` (a file operation) works on the data folder's file only.
+bool refuseServer(const QString &folder, const QString &advice);
 // A database error while reading, with the file it came from.
 QString databaseReadError(const QString &folder, const QString &why);
 // A refused write: the database file and the cause in Japanese (SQLite's

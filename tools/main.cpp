@@ -1,8 +1,10 @@
 // kivora-tool: installing the data folder and working without a window.
+#include "store/DbLocation.h"
 #include "store/Installer.h"
 #include "tools/BackupCommands.h"
 #include "tools/CardsCommand.h"
 #include "tools/ChartCommands.h"
+#include "tools/CopyCommand.h"
 #include "tools/DemoCommand.h"
 #include "tools/ExportCommand.h"
 #include "tools/ImportCommand.h"
@@ -22,7 +24,7 @@ using toolio::err;
 
 void usage()
 {
-    err(QStringLiteral("使い方: kivora-tool init [--data-folder DIR]"));
+    err(QStringLiteral("使い方: kivora-tool init [--data-folder DIR | --database URL]"));
     err(QStringLiteral("        kivora-tool demo [--data-folder DIR] [--replace]"));
     err(QStringLiteral("        ") + chartUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + importUsageLine().mid(QStringLiteral("使い方: ").size()));
@@ -32,6 +34,9 @@ void usage()
     err(QStringLiteral("        ") + listUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + reportUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + cardsUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + copyUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("どのコマンドにも --database（ファイルまたは postgresql://…）を付けられます。"
+                       "KIVORA_DATABASE と設定ファイルより優先します。"));
 }
 
 int cmdInit(const QStringList &args)
@@ -42,14 +47,18 @@ int cmdInit(const QStringList &args)
             folder = args[++i];
         } else {
             // One line, like every other failure of init.
-            err(QStringLiteral("使い方: kivora-tool init [--data-folder DIR]"));
+            err(QStringLiteral("使い方: kivora-tool init [--data-folder DIR | --database URL]"));
             return 2;
         }
     }
     if (!toolio::resolveDataFolder(folder))
         return 1;
     QString message;
-    const InstallResult r = installDataFolder(folder, &message);
+    // A server chosen (--database, KIVORA_DATABASE, the settings) gets the
+    // tables; otherwise the data folder its file.
+    const QString database = toolio::databasePath(folder);
+    const InstallResult r =
+        dbloc::isServerUrl(database) ? installServer(database, &message) : installDataFolder(folder, &message);
     if (r == InstallResult::Failed) {
         err(message);
         return 1;
@@ -74,6 +83,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString command = args.takeFirst();
+    if (!toolio::takeDatabaseOption(args)) {
+        usage();
+        return 2;
+    }
     if (command == QLatin1String("--version") && args.isEmpty()) {
         toolio::out(QStringLiteral("kivora-tool " KIVORA_VERSION));
         return 0;
@@ -98,6 +111,8 @@ int main(int argc, char **argv)
         return cmdExport(args);
     if (command == QLatin1String("report"))
         return cmdReport(args);
+    if (command == QLatin1String("copy"))
+        return cmdCopy(args);
     usage();
     return 2;
 }

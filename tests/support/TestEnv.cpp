@@ -4,6 +4,7 @@
 #include "forms/FrmSrcKanriU.h"
 #include "store/DataFolder.h"
 #include "store/Installer.h"
+#include "store/OwnConnection.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -55,9 +57,64 @@ void KivoraTest::SetUp()
     TFrmSrcKanri::execHook = nullptr;
 }
 
+QString testServer() { return qEnvironmentVariable("KIVORA_TEST_PG"); }
+
+void PrintTo(TestEngine engine, std::ostream *os) { *os << (engine == TestEngine::File ? "File" : "Server"); }
+
+std::string engineName(const ::testing::TestParamInfo<TestEngine> &info)
+{
+    return info.param == TestEngine::File ? "File" : "Server";
+}
+
+namespace {
+// The test server's URL with another database name.
+QString withDatabase(const QString &url, const QString &name)
+{
+    const qsizetype query = url.indexOf(QLatin1Char('?'));
+    const qsizetype slash = url.lastIndexOf(QLatin1Char('/'), query < 0 ? -1 : query);
+    return url.left(slash + 1) + name + (query < 0 ? QString() : url.mid(query));
+}
+
+bool onServer(const QString &sql, QString *why)
+{
+    const OwnConnection own(testServer(), OwnConnection::Access::ReadWrite);
+    QSqlQuery q(own.db());
+    const bool ok = own.ok() && q.exec(sql);
+    if (!ok)
+        *why = own.ok() ? q.lastError().text() : own.error();
+    return ok;
+}
+} // namespace
+
+QString KivoraTest::freshServerDatabase()
+{
+    const QString name = QStringLiteral("kivora_") + QUuid::createUuid().toString(QUuid::Id128);
+    QString why;
+    if (!onServer(QStringLiteral("CREATE DATABASE ") + name, &why)) {
+        ADD_FAILURE() << "cannot make a database on the test server: " << why.toStdString();
+        return QString();
+    }
+    m_serverDatabases << name;
+    const QString url = withDatabase(testServer(), name);
+    QString message;
+    if (installServer(url, &message) != InstallResult::Created) {
+        ADD_FAILURE() << message.toStdString();
+        return QString();
+    }
+    return url;
+}
+
+QString KivoraTest::databaseLocation() const { return m_location; }
+
 void KivoraTest::TearDown()
 {
     dm.Close();
+    for (const QString &name : std::as_const(m_serverDatabases)) {
+        QString why;
+        if (!onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), &why))
+            ADD_FAILURE() << why.toStdString();
+    }
+    m_serverDatabases.clear();
     setDmMAIN(nullptr);
     TFrmSrcKanri::execHook = nullptr;
 }
@@ -66,10 +123,18 @@ QString KivoraTest::dataFolder() const { return DataFolder(); }
 
 void KivoraTest::openFreshDatabase()
 {
-    QString message;
-    ASSERT_EQ(installDataFolder(dataFolder(), &message), InstallResult::Created) << message.toStdString();
+    if (engine == TestEngine::Server) {
+        if (testServer().isEmpty())
+            GTEST_SKIP() << "no PostgreSQL server to test against: KIVORA_TEST_PG is not set (scripts/test sets it)";
+        m_location = freshServerDatabase();
+        ASSERT_FALSE(m_location.isEmpty());
+    } else {
+        QString message;
+        ASSERT_EQ(installDataFolder(dataFolder(), &message), InstallResult::Created) << message.toStdString();
+        m_location = DatabasePath();
+    }
     QString error;
-    ASSERT_TRUE(dm.OpenDatabase(DatabasePath(), &error)) << error.toStdString();
+    ASSERT_TRUE(dm.OpenDatabase(m_location, &error)) << error.toStdString();
 }
 
 void KivoraTest::exec(const QString &sql)

@@ -17,6 +17,16 @@ class QLineEdit;
 // Prints QStrings readably in assertion failures.
 void PrintTo(const QString &s, std::ostream *os);
 
+// The two engines a database can be on: the data folder's file, or a
+// PostgreSQL server (the test server scripts/test starts, KIVORA_TEST_PG).
+enum class TestEngine { File, Server };
+// The test server's maintenance database as a URL; empty when there is none.
+QString testServer();
+// Prints the engine in the names and messages of parametrised cases.
+void PrintTo(TestEngine engine, std::ostream *os);
+// "File" / "Server", for the names of parametrised cases.
+std::string engineName(const ::testing::TestParamInfo<TestEngine> &info);
+
 class KivoraTest : public ::testing::Test
 {
 protected:
@@ -25,8 +35,17 @@ protected:
 
     // The data folder of this test ("…/Kivora/"), created on demand.
     QString dataFolder() const;
-    // Installs kivora.mdb in the data folder and opens the shared connection.
+    // Installs kivora.mdb in the data folder (or, with `engine` Server, an
+    // empty database of this test's own on the test server) and opens the
+    // shared connection on it. Skips the test when the server is asked for
+    // and there is none.
     void openFreshDatabase();
+    // A new empty database on the test server, with our tables as init makes
+    // them, dropped when the test ends; its URL (empty, the test failed,
+    // when it cannot be made).
+    QString freshServerDatabase();
+    // Where openFreshDatabase opened: the file's path or the server URL.
+    QString databaseLocation() const;
     // Runs a statement on the shared connection, failing the test on error.
     void exec(const QString &sql);
     // First column of the first row, or an invalid variant when none.
@@ -34,7 +53,27 @@ protected:
 
     std::unique_ptr<QTemporaryDir> home;
     TdmMAIN dm;
+    TestEngine engine = TestEngine::File;
+
+private:
+    QStringList m_serverDatabases; // dropped at TearDown
+    QString m_location;
 };
+
+// A test run once on each engine: the fixture derives from this, its cases
+// are TEST_P, and KIVORA_ON_BOTH_ENGINES(Fixture) runs them. Without a test
+// server the Server cases are skipped, saying why.
+class EngineTest : public KivoraTest, public ::testing::WithParamInterface<TestEngine>
+{
+protected:
+    void SetUp() override
+    {
+        engine = GetParam();
+        KivoraTest::SetUp();
+    }
+};
+#define KIVORA_ON_BOTH_ENGINES(Fixture)                                                                                \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::Values(TestEngine::File, TestEngine::Server), engineName)
 
 // One run of a program to its end.
 struct ToolRun
