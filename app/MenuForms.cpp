@@ -6,6 +6,7 @@
 #include "forms/FrmMntRoomU.h"
 #include "forms/FrmPrintU.h"
 #include "forms/FrmPrnMenberU.h"
+#include "forms/FrmSeatPlanU.h"
 #include "forms/FrmSetAttrU.h"
 #include "forms/FrmSetHinadanU.h"
 #include "forms/FrmSetMenberU.h"
@@ -54,6 +55,10 @@ FormFactory menuFormFactory(int button)
     case 10: // 出席者属性
         return [](QWidget *owner) -> QDialog * {
             return new TFrmSetAttr(owner);
+        };
+    case 11: // 座席配置
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmSeatPlan(owner);
         };
     default:
         return {};

@@ -49,6 +49,7 @@ TGuestList::TGuestList(QWidget *parent) : QTableWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop); // the viewport takes drops too
     setDropIndicatorShown(false);
     setWordWrap(false);
 }
@@ -82,29 +83,26 @@ void TGuestList::startDrag(Qt::DropActions)
     drag->exec(Qt::MoveAction);
 }
 
-void TGuestList::dragEnterEvent(QDragEnterEvent *e)
+bool TGuestList::accepts(QDropEvent *e)
 {
     // Only guests from the page: the list's own rows are unseated already.
-    if (e->source() != this && !seatplan::guestsOf(e->mimeData()).isEmpty()) {
-        e->setDropAction(Qt::MoveAction);
-        e->accept();
-    } else {
+    if (e->source() == this || seatplan::guestsOf(e->mimeData()).isEmpty()) {
         e->ignore();
-    }
-}
-
-void TGuestList::dragMoveEvent(QDragMoveEvent *e) { dragEnterEvent(e); }
-
-void TGuestList::dropEvent(QDropEvent *e)
-{
-    const QList<int> guests = seatplan::guestsOf(e->mimeData());
-    if (e->source() == this || guests.isEmpty()) {
-        e->ignore();
-        return;
+        return false;
     }
     e->setDropAction(Qt::MoveAction);
     e->accept();
-    emit unseatRequested(guests);
+    return true;
+}
+
+void TGuestList::dragEnterEvent(QDragEnterEvent *e) { accepts(e); }
+
+void TGuestList::dragMoveEvent(QDragMoveEvent *e) { accepts(e); }
+
+void TGuestList::dropEvent(QDropEvent *e)
+{
+    if (accepts(e))
+        emit unseatRequested(seatplan::guestsOf(e->mimeData()));
 }
 
 // ---------------------------------------------------------------- TFrmSeatPlan

@@ -45,6 +45,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
+
+private:
+    bool accepts(QDropEvent *e);
 };
 
 class TFrmSeatPlan : public TFrmEditBase

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 namespace {
@@ -242,10 +243,11 @@ TEST_F(SeatPlanTest, DropEventsLandWhereTheInsertionLineShows)
         EXPECT_FALSE(ui.imgPage->insertion().has_value());
         QStringList expected = {"青木", "井上"};
         if (c.side == SideRef{1, 1, 0})
-            expected.insert(c.index, {"江藤", "上田"});
-        EXPECT_EQ(sideNames(*f, {1, 1, 0}), expected);
-        if (!(c.side == SideRef{1, 1, 0}))
+            expected.insert(c.index, QStringList({"江藤", "上田"}).join(QLatin1Char('+')));
+        EXPECT_EQ(sideNames(*f, {1, 1, 0}).join(QLatin1Char('+')), expected.join(QLatin1Char('+')));
+        if (!(c.side == SideRef{1, 1, 0})) {
             EXPECT_EQ(sideNames(*f, c.side), QStringList({"江藤", "上田"}));
+        }
         // Off the list, onto the page exactly as dropped.
         EXPECT_EQ(listed(ui.lstvMenber), QStringList({"小川|未設定|未設定|"}));
         EXPECT_EQ(f->seatMap().guests.size(), 4);
@@ -262,8 +264,13 @@ TEST_F(SeatPlanTest, DropEventsLandWhereTheInsertionLineShows)
 
     // Names dropped on the list are unseated.
     std::unique_ptr<QMimeData> back(seatplan::guestMime({1}));
+    EXPECT_TRUE(ui.lstvMenber->viewport()->acceptDrops());
+    QDragEnterEvent enterList(QPoint(10, 10), Qt::MoveAction, back.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ui.lstvMenber->viewport(), &enterList);
+    EXPECT_TRUE(enterList.isAccepted());
     QDropEvent onList(QPoint(10, 10), Qt::MoveAction, back.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(ui.lstvMenber->viewport(), &onList);
+    EXPECT_TRUE(onList.isAccepted());
     EXPECT_EQ(sideNames(*f, {1, 1, 0}), QStringList({"井上"}));
     EXPECT_EQ(ui.lstvMenber->rowCount(), 4);
 }
@@ -466,4 +473,69 @@ TEST_F(SeatPlanTest, CloseAsksOnlyWhileSomethingIsNotStored)
     EXPECT_EQ(scripted().texts(QStringLiteral("question")), QStringList({unsaved}));
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->model().tableName(2, 3), QStringLiteral("梅"));
+}
+
+TEST_F(SeatPlanTest, AutomaticSeatingIsOneStepAndTheCheckFollowsEveryChange)
+{
+    writeReception();
+    auto f = openForm(1);
+    const Ui ui(*f);
+    const auto finding = [&](const QString &start) {
+        for (int r = 0; r < ui.lstCheck->count(); ++r)
+            if (ui.lstCheck->item(r)->text().startsWith(start))
+                return r;
+        return -1;
+    };
+    const QString unseated = QStringLiteral("席が決まっていない出席者3名");
+    const int row = finding(unseated);
+    ASSERT_GE(row, 0);
+    // Choosing a finding chooses its guests.
+    f->lstCheckClick(row);
+    EXPECT_EQ(ui.lstvMenber->selectedGuests(), QList<int>({3, 4, 5}));
+
+    ui.bbtnAuto->click();
+    EXPECT_TRUE(f->model().unseated().isEmpty());
+    EXPECT_EQ(ui.lstvMenber->rowCount(), 0);
+    EXPECT_EQ(f->model().seatOf(1), (SideRef{1, 1, 0})); // seated guests stay
+    EXPECT_EQ(f->model().seatOf(2), (SideRef{1, 1, 0}));
+    EXPECT_EQ(finding(unseated), -1);
+    EXPECT_EQ(f->seatMap().guests.size(), 5);
+    // One step back is the state before it, all of it.
+    ui.bbtnUndo->click();
+    EXPECT_EQ(f->model().unseated(), QList<int>({3, 4, 5}));
+    EXPECT_FALSE(ui.bbtnUndo->isEnabled());
+    EXPECT_GE(finding(unseated), 0);
+    ui.bbtnRedo->click();
+    EXPECT_TRUE(f->model().unseated().isEmpty());
+
+    // Reseating everyone keeps a locked guest where he is.
+    rec::GuestAttributes locked;
+    locked.kjnNo = 2;
+    locked.locked = 1;
+    rec::saveAttributes(1, {locked});
+    f.reset();
+    auto g = openForm(1);
+    const Ui ug(*g);
+    ug.cmbAutoScope->setCurrentIndex(1);
+    ug.bbtnAuto->click();
+    EXPECT_EQ(g->model().seatOf(2), (SideRef{1, 1, 0}));
+    EXPECT_TRUE(g->model().unseated().isEmpty());
+}
+
+TEST_F(SeatPlanTest, AutomaticSeatingSaysWhomItCouldNotSeat)
+{
+    ReceptionBuilder(2)
+        .tiers({1})
+        .with([](rec::Reception &r) { r.seatMax = 1; })
+        .guest(QStringLiteral("青木"))
+        .guest(QStringLiteral("井上"))
+        .guest(QStringLiteral("上田"))
+        .write();
+    auto f = openForm(2);
+    scripted().clear();
+    control<QPushButton>(f.get(), "bbtnAuto")->click();
+    EXPECT_EQ(scripted().all(),
+              QStringList({"information: 席が足りないため、1名の出席者を割り付けできませんでした。"}));
+    EXPECT_EQ(f->model().unseated().size(), 1);
+    EXPECT_EQ(f->model().seatedAt(1, 1), 2);
 }
