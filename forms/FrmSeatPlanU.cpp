@@ -232,6 +232,7 @@ void TFrmSeatPlan::buildSidePanel()
     lstCheck = new QListWidget(pnlGuests);
     lstCheck->setObjectName(QStringLiteral("lstCheck"));
     lstCheck->setWordWrap(true);
+    lstCheck->setTextElideMode(Qt::ElideNone);
     setHint(lstCheck, QStringLiteral("割付チェック|行を選ぶと該当の出席者を選択します。"));
 
     auto *filters = new QHBoxLayout;
@@ -332,6 +333,7 @@ void TFrmSeatPlan::resetInputs(bool header)
     lstvMenber->setRowCount(0);
     lstCheck->clear();
     lblPageNote->hide();
+    applyZoom();
     updateButtons();
 }
 
@@ -458,6 +460,7 @@ void TFrmSeatPlan::fillCheck()
     const QList<autoseat::Finding> findings = autoseat::check(m_model.snapshot());
     for (const autoseat::Finding &f : findings) {
         auto *it = new QListWidgetItem(f.text, lstCheck);
+        it->setToolTip(f.text);
         QVariantList guests;
         for (int k : f.guests)
             guests << k;
@@ -517,7 +520,8 @@ void TFrmSeatPlan::applyZoom()
         m_zoomPercent > 0 ? unit * m_zoomPercent / 100.0 : imgPage->scaleToFit(scbPage->viewport()->size());
     imgPage->setScale(scale);
     imgPage->resize(imgPage->sizeHint());
-    lblZoom->setText(QStringLiteral("%1%").arg(std::lround(100 * imgPage->scale() / unit)));
+    lblZoom->setText(isHeaderState() ? QString()
+                                     : QStringLiteral("%1%").arg(std::lround(100 * imgPage->scale() / unit)));
     dropTableName();
 }
 

@@ -65,9 +65,12 @@ TSeatPlanPage::TSeatPlanPage(const TplPrev &doc, const chart::SeatMap &map, cons
 void TSeatPlanPage::pageChanged()
 {
     m_cacheValid = false;
-    // Guests no longer on the page are no longer selected there.
+    // Guests no longer on the page are no longer selected there; the chosen
+    // side follows the guests that moved.
     const qsizetype before = m_selection.size();
     m_selection.removeIf([&](int k) { return !m_map.guests.contains(k); });
+    if (!m_selection.isEmpty())
+        m_side = m_model.seatOf(m_selection.last());
     if (m_selection.size() != before)
         emit selectionChanged();
     updateGeometry();
@@ -230,8 +233,10 @@ void TSeatPlanPage::paintOverlays(QPainter &p) const
 
 void TSeatPlanPage::paintCounts(QPainter &p) const
 {
+    // Small enough to sit between a table's two name blocks at the whole-page zoom.
     QFont f = font();
     f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 0.85);
     p.setFont(f);
     const QFontMetrics fm(f);
     for (int r = 1; r <= rec::MaxTiers; ++r) {
@@ -241,11 +246,11 @@ void TSeatPlanPage::paintCounts(QPainter &p) const
                 continue;
             const QString text = QStringLiteral("%1/%2").arg(m_model.seatedAt(r, c)).arg(m_model.capacity());
             const QRect table = toWidget(t.rect);
-            QRect box(0, 0, fm.horizontalAdvance(text) + 8, fm.height() + 2);
+            QRect box(0, 0, fm.horizontalAdvance(text) + 4, fm.height());
             box.moveCenter(QPoint(table.center().x(), table.top() - box.height() / 2 - 2));
             const bool over = m_model.overCapacity(r, c);
             p.setPen(over ? Over : Within);
-            p.setBrush(QColor(255, 255, 255, 220));
+            p.setBrush(QColor(255, 255, 255, 200));
             p.drawRoundedRect(box, 3, 3);
             p.drawText(box, Qt::AlignCenter, text);
         }
