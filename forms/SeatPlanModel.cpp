@@ -1,6 +1,7 @@
 #include "forms/SeatPlanModel.h"
 
 #include "base/TextRules.h"
+#include "chart/AutoSeat.h"
 #include "chart/TablePositionRules.h"
 
 #include <algorithm>
@@ -262,16 +263,10 @@ bool Model::renameTable(int row, int col, const QString &name)
 bool Model::applySeats(const QList<rec::Seat> &seats)
 {
     Plan next = current();
-    for (const rec::Seat &s : seats) {
-        const qsizetype i = indexOf(s.kjnNo);
-        if (i < 0)
-            continue;
-        rec::Attendee &a = next.attendees[i];
-        a.tblRow = s.tblRow;
-        a.tblCol = s.tblCol;
-        a.tblRl = s.tblRl;
-        a.sortNo = s.sortNo;
-    }
+    rec::ReceptionSnapshot seated; // only its attendees take the seats
+    seated.attendees = next.attendees;
+    autoseat::applySeats(seated, seats);
+    next.attendees = seated.attendees;
     return commit(next);
 }
 

@@ -382,6 +382,9 @@ void TSeatPlanPage::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton)
         return;
+    // A click on one of several chosen names, without a drag, chooses it alone.
+    if (m_pressGuest && e->modifiers() == Qt::NoModifier && m_selection.size() > 1)
+        clickGuest(m_pressGuest, Qt::NoModifier);
     m_pressGuest = 0;
     m_pressTable.reset();
     if (!m_tableDrag)
