@@ -321,8 +321,9 @@ TEST(AutoSeat, HardRulesHoldOnRandomReceptions)
                 }
                 EXPECT_EQ(keptOrder, kept[place]);
                 EXPECT_LE(list.size(), std::max<qsizetype>(s.reception.seatMax, kept[place].size()));
-                if (kept[place].size() >= s.reception.seatMax)
+                if (kept[place].size() >= s.reception.seatMax) {
                     EXPECT_EQ(list.size(), kept[place].size());
+                }
             }
             // All seated when there are seats enough; else every seat taken.
             EXPECT_EQ(o.notSeated.size(), std::max(0, movable - freeSeats));
