@@ -1,6 +1,7 @@
 // End to end: kivora-tool seat proposes a seating, stores it in one
 // transaction and says what it did.
 #include "store/Records.h"
+#include "store/Snapshot.h"
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
 
@@ -149,5 +150,41 @@ TEST_F(SeatTool, RefusalsAndAFailedWriteChangeNothing)
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_EQ(seats(), before);
         ASSERT_EQ(rec::loadTableNames(5).size(), 1);
+    }
+}
+
+TEST_F(SeatTool, TheDemoReceptionIsSeatedByTheCustoms)
+{
+    ASSERT_EQ(
+        tool({QStringLiteral("demo"), QStringLiteral("--data-folder"), dataFolder(), QStringLiteral("--replace")}).code,
+        0);
+    // The demo's attributes come from its title lines, its parties and its wheelchair.
+    const std::optional<rec::ReceptionSnapshot> s = rec::loadSnapshot(1);
+    ASSERT_TRUE(s);
+    int groom = 0, bride = 0, parties = 0;
+    for (const rec::GuestAttributes &a : s->attributes) {
+        groom += a.side == 1;
+        bride += a.side == 2;
+        parties += a.party > 0;
+    }
+    EXPECT_EQ(groom + bride, 60);
+    EXPECT_EQ(parties, 10);
+
+    const ToolRun r = tool({QStringLiteral("seat"), QStringLiteral("1"), QStringLiteral("--reseat-all"),
+                            QStringLiteral("--data-folder"), dataFolder()});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // Everyone seated, every family on its half, every party at its table.
+    for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(line.contains(QStringLiteral("席が決まっていない"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("側の席にいます"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("グループ"))) << line.toStdString();
+    }
+    // The wheelchair and the children sit in the last tier.
+    for (const rec::Attendee &a : rec::loadAttendees(1)) {
+        const rec::GuestAttributes at = s->attributesOf(a.kjnNo);
+        EXPECT_NE(a.tblRow, 0) << a.kjnNo;
+        if (at.chair == 1 || at.age > 0) {
+            EXPECT_EQ(a.tblRow, 3) << a.name.toStdString();
+        }
     }
 }
