@@ -3,6 +3,7 @@
 #include "chart/AutoSeatHall.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -19,6 +20,7 @@ struct Seated
     rec::GuestAttributes attr;
     int side = -1; // index into the hall's sides; -1 not seated or outside the layout
     Key key{};
+    bool exit = false; // a child or a chair, or came with one: sits by the exit, not by rank
 };
 
 class Checker
@@ -63,6 +65,12 @@ Checker::Checker(const rec::ReceptionSnapshot &s) : m_s(s), m_hall(hall::build(s
     }
     std::stable_sort(m_guests.begin(), m_guests.end(),
                      [](const Seated &x, const Seated &y) { return x.a->kjnNo < y.a->kjnNo; });
+    QSet<int> exitParties;
+    for (const Seated &g : m_guests)
+        if (hall::nearExit(g.attr) && g.attr.party > 0)
+            exitParties.insert(g.attr.party);
+    for (Seated &g : m_guests)
+        g.exit = hall::nearExit(g.attr) || exitParties.contains(g.attr.party);
     m_sides.assign(m_hall.sides.size(), {});
     for (int g = 0; g < int(m_guests.size()); ++g)
         if (m_guests[size_t(g)].side >= 0)
@@ -217,13 +225,15 @@ void Checker::relations()
 
 // In each half, a relation seated above a relation that ranks before it:
 // one line per later relation, naming the first relation it sits above.
+// Guests who sit by the exit are left out: the exit decides their seat.
 void Checker::rank()
 {
     for (int half = 1; half <= 2; ++half) {
         // The last seat of each relation (family and relation) in this half.
         std::map<std::tuple<double, int, int>, std::pair<Key, std::vector<const Seated *>>> groups;
         for (const Seated &g : m_guests) {
-            if (g.side < 0 || m_hall.sides[size_t(g.side)].half != half || g.attr.kankei < 1 || g.attr.kankei > 10)
+            if (g.side < 0 || g.exit || m_hall.sides[size_t(g.side)].half != half || g.attr.kankei < 1
+                || g.attr.kankei > 10)
                 continue;
             auto &entry = groups[{hall::relationOrder(g.attr.kankei), g.attr.side, g.attr.kankei}];
             if (entry.second.empty() || entry.first < g.key)

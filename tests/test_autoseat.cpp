@@ -209,6 +209,11 @@ TEST(AutoSeat, CheckSaysWhatASeatingDoesNotMeet)
          reception({1, 1}, 2, {{.kjn = 1, .side = Groom, .kankei = Kazoku, .age = 2, .row = 1, .col = 1, .rl = 0, .sort = 1},
                                {.kjn = 2, .chair = 1, .row = 2, .col = 1, .rl = 0, .sort = 1}}),
          {"出口に近い後ろの段にいない子ども・車椅子の出席者1名：出席者1 [1]"}},
+        {"a friend's family with a child at the back is not out of rank",
+         reception({1, 1}, 2, {{.kjn = 1, .side = Groom, .kankei = Shinzoku, .row = 1, .col = 1, .rl = 0, .sort = 1},
+                               {.kjn = 2, .side = Groom, .kankei = Yujin, .party = 4, .row = 2, .col = 1, .rl = 0, .sort = 1},
+                               {.kjn = 3, .side = Groom, .kankei = Yujin, .party = 4, .age = 1, .row = 2, .col = 1, .rl = 0, .sort = 2}}),
+         {}},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -321,8 +326,9 @@ TEST(AutoSeat, HardRulesHoldOnRandomReceptions)
                 }
                 EXPECT_EQ(keptOrder, kept[place]);
                 EXPECT_LE(list.size(), std::max<qsizetype>(s.reception.seatMax, kept[place].size()));
-                if (kept[place].size() >= s.reception.seatMax)
+                if (kept[place].size() >= s.reception.seatMax) {
                     EXPECT_EQ(list.size(), kept[place].size());
+                }
             }
             // All seated when there are seats enough; else every seat taken.
             EXPECT_EQ(o.notSeated.size(), std::max(0, movable - freeSeats));

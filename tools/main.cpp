@@ -6,6 +6,7 @@
 #include "tools/ExportCommand.h"
 #include "tools/ImportCommand.h"
 #include "tools/ListCommand.h"
+#include "tools/SeatCommand.h"
 #include "tools/ToolIo.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ void usage()
     err(QStringLiteral("        ") + backupUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + restoreUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + listUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + seatUsageLine().mid(QStringLiteral("使い方: ").size()));
 }
 
 int cmdInit(const QStringList &args)
@@ -90,6 +92,8 @@ int main(int argc, char **argv)
         return cmdList(args);
     if (command == QLatin1String("export"))
         return cmdExport(args);
+    if (command == QLatin1String("seat"))
+        return cmdSeat(args);
     usage();
     return 2;
 }
