@@ -39,9 +39,11 @@ std::unique_ptr<TFrmSeatPlan> openForm()
 
 bool loaded(const TFrmSeatPlan &form) { return form.model().snapshot().attendees.size() == Attendees; }
 
+// Argument: zoom in percent of the paper's real size, 0 the whole page.
 void BM_Drop(benchmark::State &state)
 {
     auto form = openForm();
+    form->setZoomPercent(int(state.range(0)));
     auto *page = bench::control<TSeatPlanPage>(*form, "imgPage");
     int i = 0;
     for (auto _ : state) {
@@ -54,11 +56,12 @@ void BM_Drop(benchmark::State &state)
     if (!loaded(*form) || form->seatMap().guests.size() != Attendees)
         state.SkipWithError("reception not on the page");
 }
-BENCHMARK(BM_Drop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drop)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_DragMoveGuests(benchmark::State &state)
 {
     auto form = openForm();
+    form->setZoomPercent(int(state.range(0)));
     auto *page = bench::control<TSeatPlanPage>(*form, "imgPage");
     std::unique_ptr<QMimeData> mime(seatplan::guestMime({1, 2, 3}));
     // Between names of two sides in turn, so the line moves each time.
@@ -66,6 +69,9 @@ void BM_DragMoveGuests(benchmark::State &state)
     const chart::SideMap &b = form->seatMap().table(4, 3).sides[1];
     const QPoint places[] = {page->toWidget(QPoint((a.x1 + a.x2) / 2, a.firstTop + 5 * a.step)),
                              page->toWidget(QPoint((b.x1 + b.x2) / 2, b.firstTop + 12 * b.step))};
+    // The drag enters the page once; the moves follow.
+    QDragEnterEvent enter(places[0], Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &enter);
     int i = 0;
     for (auto _ : state) {
         QDragMoveEvent move(places[i++ % 2], Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
@@ -75,7 +81,7 @@ void BM_DragMoveGuests(benchmark::State &state)
     if (!page->insertion())
         state.SkipWithError("no drop place found");
 }
-BENCHMARK(BM_DragMoveGuests)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragMoveGuests)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_DragMoveTable(benchmark::State &state)
 {
