@@ -24,7 +24,10 @@ constexpr double WExit = 150;         // near the exit: in the first tier (0 in 
 constexpr double WRank = 40;          // x relation weight (主賓 10 … 両親 1) x seat rank (0 top … 1 last)
 constexpr double WPartySide = 20;     // each table side a party uses beyond the fewest it fits
 constexpr double WRelationTable = 12; // each table a relation of one family uses beyond the fewest
-constexpr double WPartyGap = 10;      // each seat between members of one party on one side
+// x pairs of a relation's members at different tables / its size: gives the
+// search a way to gather a relation one exchange at a time
+constexpr double WRelationApart = 10;
+constexpr double WPartyGap = 10; // each seat between members of one party on one side
 constexpr double Eps = 1e-9;
 // The search ends when a sweep over all guests finds nothing better, or
 // after this many sweeps.
@@ -49,11 +52,15 @@ struct Group
     int size = 0;
     int minTables = 1, minSides = 1;
     int tablesUsed = 0, sidesUsed = 0;
-    double wTable = 0, wSide = 0;
+    int seated = 0;
+    long long sumSquares = 0; // sum over tables of (members there)^2
+    double wTable = 0, wSide = 0, wApart = 0;
 
     double cost() const
     {
-        return wTable * std::max(0, tablesUsed - minTables) + wSide * std::max(0, sidesUsed - minSides);
+        const double apart = double(seated * (long long)seated - sumSquares) / 2;
+        return wTable * std::max(0, tablesUsed - minTables) + wSide * std::max(0, sidesUsed - minSides)
+               + (wApart > 0 ? wApart * apart / size : 0);
     }
 };
 
@@ -96,6 +103,14 @@ private:
     void placeUnit(const Unit &u, std::array<int, 3> &demand);
 
     bool improveGuest(int g);
+    bool improveParty(int party);
+    struct Was
+    {
+        int g, side, pos;
+    };
+    std::vector<Was> moveBlock(const std::vector<int> &members, const std::vector<int> &targets);
+    void restoreBlock(std::vector<Was> was);
+    double evalBlock(const std::vector<int> &members, const std::vector<int> &targets);
     double evalMove(int g, int si, int pos);
     double evalSwap(int g, int h);
     void swap(int g, int h);
@@ -105,11 +120,12 @@ private:
     const rec::ReceptionSnapshot &m_s;
     hall::Hall m_hall;
     std::vector<Guest> m_guests;
-    std::vector<rec::Attendee> m_attendees;     // in attendee-number order, as given
-    std::vector<std::vector<int>> m_sides;      // guest indices per side, top seat first
-    std::vector<std::vector<double>> m_rank;    // seat rank 0..1 per side and seat
-    std::vector<int> m_sideOf;                  // side of each guest, -1 none
-    std::vector<int> m_frontFirst, m_backFirst; // sides in rank order; the last tier first
+    std::vector<rec::Attendee> m_attendees;       // in attendee-number order, as given
+    std::vector<std::vector<int>> m_sides;        // guest indices per side, top seat first
+    std::vector<std::vector<double>> m_rank;      // seat rank 0..1 per side and seat
+    std::vector<int> m_sideOf;                    // side of each guest, -1 none
+    std::vector<int> m_frontFirst, m_backFirst;   // sides in rank order; the last tier first
+    std::vector<std::vector<int>> m_partyMembers; // movable members of each party group
     std::vector<double> m_sideCost;
     std::vector<Group> m_groups;
     std::vector<int> m_tableCount, m_sideCount; // group x table, group x side
@@ -129,13 +145,14 @@ Engine::Engine(const rec::ReceptionSnapshot &s, Scope scope) : m_s(s), m_hall(ha
     const int sides = int(m_hall.sides.size());
     m_sides.assign(size_t(sides), {});
     QHash<int, int> partyGroup, relationGroup;
-    auto groupOf = [this](QHash<int, int> &map, int key, double wTable, double wSide) {
+    auto groupOf = [this](QHash<int, int> &map, int key, double wTable, double wSide, double wApart) {
         auto it = map.constFind(key);
         if (it == map.constEnd()) {
             it = map.insert(key, int(m_groups.size()));
             Group g;
             g.wTable = wTable;
             g.wSide = wSide;
+            g.wApart = wApart;
             m_groups.push_back(g);
         }
         ++m_groups[size_t(*it)].size;
@@ -152,9 +169,9 @@ Engine::Engine(const rec::ReceptionSnapshot &s, Scope scope) : m_s(s), m_hall(ha
         g.weight = 11 - g.order;
         g.exit = hall::nearExit(at);
         if (at.party > 0)
-            g.party = groupOf(partyGroup, at.party, WPartyTable, WPartySide);
+            g.party = groupOf(partyGroup, at.party, WPartyTable, WPartySide, 0);
         if (at.kankei >= 1 && at.kankei <= 10)
-            g.relation = groupOf(relationGroup, g.family * 100 + at.kankei, WRelationTable, 0);
+            g.relation = groupOf(relationGroup, g.family * 100 + at.kankei, WRelationTable, 0, WRelationApart);
         const int si = (a.tblRow != 0 && a.tblCol != 0) ? m_hall.index(a.tblRow, a.tblCol, a.tblRl) : -1;
         const bool locked = at.locked == 1;
         g.movable = !locked && (scope == Scope::AllNotLocked || si < 0);
@@ -170,6 +187,10 @@ Engine::Engine(const rec::ReceptionSnapshot &s, Scope scope) : m_s(s), m_hall(ha
             partyExit[size_t(g.party)] = 1;
     for (Guest &g : m_guests)
         g.exit = g.exit || (g.party >= 0 && partyExit[size_t(g.party)]);
+    m_partyMembers.assign(m_groups.size(), {});
+    for (int g = 0; g < int(m_guests.size()); ++g)
+        if (m_guests[size_t(g)].movable && m_guests[size_t(g)].party >= 0)
+            m_partyMembers[size_t(m_guests[size_t(g)].party)].push_back(g);
     for (Group &g : m_groups) {
         g.minTables = ceilDiv(g.size, 2 * m_hall.seatMax);
         g.minSides = ceilDiv(g.size, m_hall.seatMax);
@@ -265,6 +286,8 @@ void Engine::count(int grp, int si, int delta)
     int &s = m_sideCount[size_t(grp) * m_hall.sides.size() + size_t(si)];
     g.tablesUsed += (t == 0 && delta > 0) - (t + delta == 0 && delta < 0);
     g.sidesUsed += (s == 0 && delta > 0) - (s + delta == 0 && delta < 0);
+    g.sumSquares += (t + delta) * (t + delta) - t * t;
+    g.seated += delta;
     t += delta;
     s += delta;
     m_total += g.cost() - before;
@@ -281,8 +304,10 @@ double Engine::relationDelta(int grp, int from, int to) const
         return 0;
     const Group &g = m_groups[size_t(grp)];
     const size_t row = size_t(grp) * size_t(m_hall.tables);
+    const int atFrom = m_tableCount[row + size_t(tf)], atTo = m_tableCount[row + size_t(tt)];
     Group after = g;
-    after.tablesUsed += (m_tableCount[row + size_t(tt)] == 0) - (m_tableCount[row + size_t(tf)] == 1);
+    after.tablesUsed += (atTo == 0) - (atFrom == 1);
+    after.sumSquares += 2 * (atTo - atFrom + 1);
     return after.cost() - g.cost();
 }
 
@@ -605,6 +630,104 @@ bool Engine::improveGuest(int g)
     return true;
 }
 
+// Takes the members off their sides and seats them on `targets` (one side
+// per member, in member order), each run on a side together at the place
+// the first of them would take by rank. Returns where they were.
+std::vector<Engine::Was> Engine::moveBlock(const std::vector<int> &members, const std::vector<int> &targets)
+{
+    std::vector<Was> was;
+    for (int g : members)
+        was.push_back({g, m_sideOf[size_t(g)], find(g)});
+    for (int g : members)
+        remove(g);
+    int at = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (i == 0 || targets[i] != targets[i - 1]) {
+            const std::vector<int> c = candidatePositions(members[i], targets[i]);
+            at = c.back() == int(m_sides[size_t(targets[i])].size()) && c.size() > 1 ? c[c.size() - 2] : c.back();
+        }
+        place(members[i], targets[i], at++);
+    }
+    for (const Was &w : was)
+        refreshSide(w.side);
+    for (int t : targets)
+        refreshSide(t);
+    return was;
+}
+
+// Puts the members back where moveBlock found them.
+void Engine::restoreBlock(std::vector<Was> was)
+{
+    std::vector<int> touched;
+    for (const Was &w : was) {
+        touched.push_back(m_sideOf[size_t(w.g)]);
+        remove(w.g);
+    }
+    // Lower places first, so each goes back exactly where it was.
+    std::sort(was.begin(), was.end(),
+              [](const Was &a, const Was &b) { return std::pair(a.side, a.pos) < std::pair(b.side, b.pos); });
+    for (const Was &w : was) {
+        place(w.g, w.side, w.pos);
+        touched.push_back(w.side);
+    }
+    for (int si : touched)
+        refreshSide(si);
+}
+
+double Engine::evalBlock(const std::vector<int> &members, const std::vector<int> &targets)
+{
+    const double before = m_total;
+    const std::vector<Was> was = moveBlock(members, targets);
+    const double delta = m_total - before;
+    restoreBlock(was);
+    m_total = before;
+    return delta;
+}
+
+// The whole party to one side, or to both sides of one table, where there is
+// room: the move one guest at a time cannot make when each step alone splits
+// the party further.
+bool Engine::improveParty(int party)
+{
+    std::vector<int> members;
+    for (int g : m_partyMembers[size_t(party)])
+        if (m_sideOf[size_t(g)] >= 0)
+            members.push_back(g);
+    const int n = int(members.size());
+    if (n < 2)
+        return false;
+    const auto room = [&](int si) {
+        const int here =
+            int(std::count_if(members.begin(), members.end(), [&](int g) { return m_sideOf[size_t(g)] == si; }));
+        return m_hall.seatMax - (int(m_sides[size_t(si)].size()) - here);
+    };
+    double best = -Eps;
+    std::vector<int> bestTargets;
+    const auto consider = [&](const std::vector<int> &targets) {
+        const double d = evalBlock(members, targets);
+        if (d < best) {
+            best = d;
+            bestTargets = targets;
+        }
+    };
+    for (int si = 0; si < int(m_sides.size()); ++si) {
+        const hall::Side &side = m_hall.sides[size_t(si)];
+        const int other = m_hall.index(side.tier, side.table, 1 - side.rl);
+        const int here = room(si);
+        if (here >= n)
+            consider(std::vector<int>(size_t(n), si));
+        else if (here > 0 && here + room(other) >= n) {
+            std::vector<int> targets(size_t(here), si);
+            targets.resize(size_t(n), other);
+            consider(targets);
+        }
+    }
+    if (bestTargets.empty())
+        return false;
+    moveBlock(members, bestTargets);
+    return true;
+}
+
 void Engine::search()
 {
     for (int sweep = 0; sweep < MaxSweeps; ++sweep) {
@@ -612,6 +735,8 @@ void Engine::search()
         for (int g = 0; g < int(m_guests.size()); ++g)
             if (m_guests[size_t(g)].movable && m_sideOf[size_t(g)] >= 0)
                 improved = improveGuest(g) || improved;
+        for (int p = 0; p < int(m_partyMembers.size()); ++p)
+            improved = improveParty(p) || improved;
         if (!improved)
             break;
     }

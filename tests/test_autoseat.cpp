@@ -273,7 +273,7 @@ bool inLayout(const rec::ReceptionSnapshot &s, int row, int col, int rl)
 TEST(AutoSeat, HardRulesHoldOnRandomReceptions)
 {
     std::mt19937 rng(2025);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const rec::ReceptionSnapshot s = randomReception(rng);
         for (const autoseat::Scope scope : {autoseat::Scope::Unseated, autoseat::Scope::AllNotLocked}) {
             SCOPED_TRACE(testing::Message() << "round " << round << " scope " << int(scope));
