@@ -18,10 +18,10 @@ namespace {
 // one table and the exit for children, chairs and those who came with them
 // (worth more than the seat rank of a 家族 or 親族, less than a 主賓's), then
 // the seat rank, then gathering a relation and sitting side by side.
-constexpr double WOtherHalf = 500;    // a guest of one family on the other family's half
-constexpr double WPartyTable = 150;   // each table a party uses beyond the fewest it fits
-constexpr double WExit = 150;         // near the exit: in the first tier (0 in the last, linear between)
-constexpr double WRank = 40;          // x relation weight (主賓 10 … 両親 1) x seat rank (0 top … 1 last)
+constexpr double WOtherHalf = 500;  // a guest of one family on the other family's half
+constexpr double WPartyTable = 150; // each table a party uses beyond the fewest it fits
+constexpr double WExit = 150;       // near the exit: in the first tier (0 in the last, linear between)
+constexpr double WRank = 40; // x relation weight (主賓 10 … 家族 2, 両親 -1) x seat rank (0 top … 1 last)
 constexpr double WPartySide = 20;     // each table side a party uses beyond the fewest it fits
 constexpr double WRelationTable = 12; // each table a relation of one family uses beyond the fewest
 // x pairs of a relation's members at different tables / its size: gives the
@@ -38,7 +38,7 @@ struct Guest
     int kjn = 0;
     int family = 0;    // 0 not set, 1 新郎側, 2 新婦側
     double order = 0;  // relation order, hall::relationOrder
-    double weight = 0; // 11 - order: the higher, the nearer the top seats
+    double weight = 0; // the higher, the nearer the top seats; below 0 the last seats (両親)
     bool exit = false; // a child or a chair, or came with one: near the exit
     int party = -1;    // group index of his party
     int relation = -1; // group index of his relation within his family
@@ -63,6 +63,15 @@ struct Group
                + (wApart > 0 ? wApart * apart / size : 0);
     }
 };
+
+// 主賓 10, 上司 9 … 家族 2; the parents' weight is below zero: they do not
+// merely yield the better seats, they take the last ones (末席), behind
+// everyone of their half.
+double rankWeight(double order)
+{
+    constexpr double Parents = 10;
+    return order >= Parents ? -1 : 11 - order;
+}
 
 int ceilDiv(int a, int b) { return b <= 0 ? 1 : (a + b - 1) / b; }
 
@@ -120,11 +129,12 @@ private:
     const rec::ReceptionSnapshot &m_s;
     hall::Hall m_hall;
     std::vector<Guest> m_guests;
-    std::vector<rec::Attendee> m_attendees;       // in attendee-number order, as given
-    std::vector<std::vector<int>> m_sides;        // guest indices per side, top seat first
-    std::vector<std::vector<double>> m_rank;      // seat rank 0..1 per side and seat
-    std::vector<int> m_sideOf;                    // side of each guest, -1 none
-    std::vector<int> m_frontFirst, m_backFirst;   // sides in rank order; the last tier first
+    std::vector<rec::Attendee> m_attendees;  // in attendee-number order, as given
+    std::vector<std::vector<int>> m_sides;   // guest indices per side, top seat first
+    std::vector<std::vector<double>> m_rank; // seat rank 0..1 per side and seat
+    std::vector<int> m_sideOf;               // side of each guest, -1 none
+    // Sides in rank order; the last tier first; the last seats first.
+    std::vector<int> m_frontFirst, m_backFirst, m_lastFirst;
     std::vector<std::vector<int>> m_partyMembers; // movable members of each party group
     std::vector<double> m_sideCost;
     std::vector<Group> m_groups;
@@ -166,7 +176,7 @@ Engine::Engine(const rec::ReceptionSnapshot &s, Scope scope) : m_s(s), m_hall(ha
         g.kjn = a.kjnNo;
         g.family = (at.side == 1 || at.side == 2) ? at.side : 0;
         g.order = hall::relationOrder(at.kankei);
-        g.weight = 11 - g.order;
+        g.weight = rankWeight(g.order);
         g.exit = hall::nearExit(at);
         if (at.party > 0)
             g.party = groupOf(partyGroup, at.party, WPartyTable, WPartySide, 0);
@@ -434,8 +444,9 @@ void Engine::placeUnit(const Unit &u, std::array<int, 3> &demand)
     std::array<int, 3> free{};
     for (int si = 0; si < int(m_sides.size()); ++si)
         free[size_t(m_hall.sides[size_t(si)].half)] += freeSeats(si);
-    // Children, chairs and those with them fill the back first.
-    const std::vector<int> &order = u.exit ? m_backFirst : m_frontFirst;
+    // Children, chairs and those with them fill the back first; the
+    // parents take the last seats.
+    const std::vector<int> &order = u.exit ? m_backFirst : (rankWeight(u.order) < 0 ? m_lastFirst : m_frontFirst);
     const auto inHalf = [this](int half) {
         return [this, half](int si) {
             return m_hall.sides[size_t(si)].half == half;
@@ -477,6 +488,7 @@ void Engine::start()
     m_backFirst = m_frontFirst;
     std::stable_sort(m_backFirst.begin(), m_backFirst.end(),
                      [this](int a, int b) { return m_hall.sides[size_t(a)].tier > m_hall.sides[size_t(b)].tier; });
+    m_lastFirst.assign(m_frontFirst.rbegin(), m_frontFirst.rend());
     const std::vector<Unit> all = units();
     std::array<int, 3> demand{};
     for (const Unit &u : all)

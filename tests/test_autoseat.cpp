@@ -104,12 +104,12 @@ TEST(AutoSeat, CustomsOnSmallHalls)
         rec::ReceptionSnapshot s;
         QString expected;
     } cases[] = {
-        {"新郎側 on the left, 主賓 at the top seats, 両親 last",
+        {"新郎側 on the left, 主賓 at the top seats, 両親 at the last seat of the table",
          reception({2}, 2, twoFamilies),
-         "1:1/1/0/1 2:1/1/1/1 3:1/1/1/2 4:1/2/1/1 5:1/2/0/1 6:1/2/0/2"},
+         "1:1/1/0/1 2:1/1/1/1 3:1/1/0/2 4:1/2/1/1 5:1/2/0/1 6:1/2/1/2"},
         {"婿養子 swaps the halves",
          reception({2}, 2, twoFamilies, {}, 1),
-         "1:1/2/1/1 2:1/2/0/1 3:1/2/0/2 4:1/1/0/1 5:1/1/1/1 6:1/1/1/2"},
+         "1:1/2/1/1 2:1/2/0/1 3:1/2/1/2 4:1/1/0/1 5:1/1/1/1 6:1/1/0/2"},
         {"a table on the centre line is shared side by side; a guest of neither family takes what is left",
          reception({1}, 3, {{.kjn = 1, .side = Bride, .kankei = Yujin}, {.kjn = 2, .side = Groom, .kankei = Yujin},
                             {.kjn = 3, .side = Bride, .kankei = Shuhin}, {.kjn = 4, .side = Groom, .kankei = Shuhin},
@@ -119,7 +119,7 @@ TEST(AutoSeat, CustomsOnSmallHalls)
         {"the front tier before the back, the table nearer the centre line before the outer one",
          reception({3, 1}, 1, {{.kjn = 1, .side = Groom, .kankei = Ryoshin}, {.kjn = 2, .side = Groom, .kankei = Yujin},
                                {.kjn = 3, .side = Groom, .kankei = Joshi}, {.kjn = 4, .side = Groom, .kankei = Shuhin}}),
-         "1:2/1/1/1 2:1/1/0/1 3:1/1/1/1 4:1/2/0/1"},
+         "1:2/1/0/1 2:1/1/0/1 3:1/1/1/1 4:1/2/0/1"},
         {"a party of three that fits no side sits across both sides of one table",
          reception({2}, 2, {{.kjn = 1, .side = Groom, .kankei = Joshi}, {.kjn = 2, .side = Groom, .kankei = Yujin, .party = 1},
                             {.kjn = 3, .side = Groom, .kankei = Yujin, .party = 1},
