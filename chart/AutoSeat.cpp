@@ -101,6 +101,7 @@ private:
     void place(int g, int si, int pos);
     int remove(int g);
     int find(int g) const;
+    void renumber(int si, int from);
     int freeSeats(int si) const;
     double relationDelta(int grp, int from, int to) const;
 
@@ -133,6 +134,7 @@ private:
     std::vector<std::vector<int>> m_sides;   // guest indices per side, top seat first
     std::vector<std::vector<double>> m_rank; // seat rank 0..1 per side and seat
     std::vector<int> m_sideOf;               // side of each guest, -1 none
+    std::vector<int> m_posOf;                // his place on it
     // Sides in rank order; the last tier first; the last seats first.
     std::vector<int> m_frontFirst, m_backFirst, m_lastFirst;
     std::vector<std::vector<int>> m_partyMembers; // movable members of each party group
@@ -208,6 +210,7 @@ Engine::Engine(const rec::ReceptionSnapshot &s, Scope scope) : m_s(s), m_hall(ha
     m_tableCount.assign(m_groups.size() * size_t(m_hall.tables), 0);
     m_sideCount.assign(m_groups.size() * size_t(sides), 0);
     m_sideOf.assign(m_guests.size(), -1);
+    m_posOf.assign(m_guests.size(), -1);
     m_sideCost.assign(size_t(sides), 0);
 
     // Those who keep their seat, in their stored order (attendee number on a tie).
@@ -326,14 +329,18 @@ void Engine::place(int g, int si, int pos)
     std::vector<int> &m = m_sides[size_t(si)];
     m.insert(m.begin() + pos, g);
     m_sideOf[size_t(g)] = si;
+    renumber(si, pos);
     count(m_guests[size_t(g)].party, si, 1);
     count(m_guests[size_t(g)].relation, si, 1);
 }
 
-int Engine::find(int g) const
+int Engine::find(int g) const { return m_posOf[size_t(g)]; }
+
+void Engine::renumber(int si, int from)
 {
-    const std::vector<int> &m = m_sides[size_t(m_sideOf[size_t(g)])];
-    return int(std::find(m.begin(), m.end(), g) - m.begin());
+    const std::vector<int> &m = m_sides[size_t(si)];
+    for (int k = from; k < int(m.size()); ++k)
+        m_posOf[size_t(m[size_t(k)])] = k;
 }
 
 // Takes guest g off his side; returns where he sat in it.
@@ -344,6 +351,7 @@ int Engine::remove(int g)
     std::vector<int> &m = m_sides[size_t(si)];
     m.erase(m.begin() + pos);
     m_sideOf[size_t(g)] = -1;
+    renumber(si, pos);
     count(m_guests[size_t(g)].party, si, -1);
     count(m_guests[size_t(g)].relation, si, -1);
     return pos;
@@ -564,6 +572,8 @@ void Engine::swap(int g, int h)
     m_sides[size_t(b)][size_t(j)] = g;
     m_sideOf[size_t(g)] = b;
     m_sideOf[size_t(h)] = a;
+    m_posOf[size_t(g)] = j;
+    m_posOf[size_t(h)] = i;
     refreshSide(a);
     if (b != a)
         refreshSide(b);
