@@ -801,6 +801,13 @@ Outcome seat(const rec::ReceptionSnapshot &s, Scope scope)
     return o;
 }
 
+int halfOf(const rec::ReceptionSnapshot &s, int tier, int table, int rl)
+{
+    const hall::Hall h = hall::build(s);
+    const int si = h.index(tier, table, rl);
+    return si < 0 ? 0 : h.sides[size_t(si)].half;
+}
+
 void applySeats(rec::ReceptionSnapshot &s, const QList<rec::Seat> &seats)
 {
     QHash<int, const rec::Seat *> byKjn;
