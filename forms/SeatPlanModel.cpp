@@ -5,7 +5,6 @@
 #include "chart/TablePositionRules.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace seatplan {
@@ -47,21 +46,13 @@ QList<int> sideOf(const Plan &p, const SideRef &s)
 }
 
 // Positions of every table of the layout, as the table position form shows them.
-QList<rec::TablePosition> layoutPositions(const seat::Layout &layout, const QList<rec::TablePosition> &stored)
+QList<rec::TablePosition> layoutPositions(const rec::Reception &r, const seat::Layout &layout,
+                                          const QList<rec::TablePosition> &stored)
 {
-    std::map<std::pair<int, int>, int> byslot;
-    for (const rec::TablePosition &p : stored)
-        byslot.emplace(std::make_pair(p.tblRow, p.tblCol), p.tblPos);
     QList<rec::TablePosition> out;
     for (int t = 1; t <= layout.tiers; ++t) {
-        const int tables = layout.tablesOfTier(t);
-        QList<int> tier;
-        for (int j = 1; j <= tables; ++j) {
-            const auto it = byslot.find({t, j});
-            tier << (it != byslot.end() ? it->second : tblpos::defaultPosition(tables, j));
-        }
-        tier = tblpos::bringApart(tier);
-        for (int j = 1; j <= tables; ++j)
+        const QList<int> tier = tblpos::shownPositions(r, stored, t);
+        for (int j = 1; j <= std::min<int>(int(tier.size()), layout.tablesOfTier(t)); ++j)
             out.append({t, j, tier[j - 1]});
     }
     return out;
@@ -87,7 +78,7 @@ void Model::load(rec::ReceptionSnapshot s)
 {
     m_layout = seat::layoutOf(s.reception);
     s.tableNames = seat::namesToStore(seat::nameGrid(s.tableNames), m_layout);
-    s.positions = layoutPositions(m_layout, s.positions);
+    s.positions = layoutPositions(s.reception, m_layout, s.positions);
     m_snap = std::move(s);
     m_index.clear();
     for (qsizetype i = 0; i < m_snap.attendees.size(); ++i)

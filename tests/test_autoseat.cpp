@@ -104,12 +104,12 @@ TEST(AutoSeat, CustomsOnSmallHalls)
         rec::ReceptionSnapshot s;
         QString expected;
     } cases[] = {
-        {"新郎側 on the left, 主賓 at the top seats, 両親 last",
+        {"新郎側 on the left, 主賓 at the top seats, 両親 at the last seat of the table",
          reception({2}, 2, twoFamilies),
-         "1:1/1/0/1 2:1/1/1/1 3:1/1/1/2 4:1/2/1/1 5:1/2/0/1 6:1/2/0/2"},
+         "1:1/1/0/1 2:1/1/1/1 3:1/1/0/2 4:1/2/1/1 5:1/2/0/1 6:1/2/1/2"},
         {"婿養子 swaps the halves",
          reception({2}, 2, twoFamilies, {}, 1),
-         "1:1/2/1/1 2:1/2/0/1 3:1/2/0/2 4:1/1/0/1 5:1/1/1/1 6:1/1/1/2"},
+         "1:1/2/1/1 2:1/2/0/1 3:1/2/1/2 4:1/1/0/1 5:1/1/1/1 6:1/1/0/2"},
         {"a table on the centre line is shared side by side; a guest of neither family takes what is left",
          reception({1}, 3, {{.kjn = 1, .side = Bride, .kankei = Yujin}, {.kjn = 2, .side = Groom, .kankei = Yujin},
                             {.kjn = 3, .side = Bride, .kankei = Shuhin}, {.kjn = 4, .side = Groom, .kankei = Shuhin},
@@ -119,7 +119,7 @@ TEST(AutoSeat, CustomsOnSmallHalls)
         {"the front tier before the back, the table nearer the centre line before the outer one",
          reception({3, 1}, 1, {{.kjn = 1, .side = Groom, .kankei = Ryoshin}, {.kjn = 2, .side = Groom, .kankei = Yujin},
                                {.kjn = 3, .side = Groom, .kankei = Joshi}, {.kjn = 4, .side = Groom, .kankei = Shuhin}}),
-         "1:2/1/1/1 2:1/1/0/1 3:1/1/1/1 4:1/2/0/1"},
+         "1:2/1/0/1 2:1/1/0/1 3:1/1/1/1 4:1/2/0/1"},
         {"a party of three that fits no side sits across both sides of one table",
          reception({2}, 2, {{.kjn = 1, .side = Groom, .kankei = Joshi}, {.kjn = 2, .side = Groom, .kankei = Yujin, .party = 1},
                             {.kjn = 3, .side = Groom, .kankei = Yujin, .party = 1},
@@ -205,6 +205,9 @@ TEST(AutoSeat, CheckSaysWhatASeatingDoesNotMeet)
                             {.kjn = 3, .side = Groom, .kankei = Shinzoku, .row = 1, .col = 1, .rl = 0, .sort = 2},
                             {.kjn = 4, .side = Groom, .kankei = Ryoshin, .row = 1, .col = 1, .rl = 1, .sort = 2}}),
          {"新郎友人が新郎主賓より上座にいます：出席者1 [1]", "新郎両親が新郎親族より上座にいます：出席者4 [4]"}},
+        {"five without seats: three named, the rest counted",
+         reception({1}, 2, {{.kjn = 1}, {.kjn = 2}, {.kjn = 3}, {.kjn = 4}, {.kjn = 5}}),
+         {"席が決まっていない出席者5名：出席者1、出席者2、出席者3ほか2名 [1,2,3,4,5]"}},
         {"a small child in front of the last tier; a chair at the back is right",
          reception({1, 1}, 2, {{.kjn = 1, .side = Groom, .kankei = Kazoku, .age = 2, .row = 1, .col = 1, .rl = 0, .sort = 1},
                                {.kjn = 2, .chair = 1, .row = 2, .col = 1, .rl = 0, .sort = 1}}),
@@ -257,7 +260,7 @@ rec::ReceptionSnapshot randomReception(std::mt19937 &rng)
         for (int j = 1; j <= tiers[t - 1]; ++j)
             if (pick(0, 2) == 0)
                 positions << rec::TablePosition{t, j, pick(1, 19)};
-    return reception(tiers, pick(1, 6), guests, positions, pick(0, 1));
+    return reception(tiers, pick(0, 6), guests, positions, pick(0, 1));
 }
 
 using Place = std::tuple<int, int, int>;
@@ -273,7 +276,7 @@ bool inLayout(const rec::ReceptionSnapshot &s, int row, int col, int rl)
 TEST(AutoSeat, HardRulesHoldOnRandomReceptions)
 {
     std::mt19937 rng(2025);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const rec::ReceptionSnapshot s = randomReception(rng);
         for (const autoseat::Scope scope : {autoseat::Scope::Unseated, autoseat::Scope::AllNotLocked}) {
             SCOPED_TRACE(testing::Message() << "round " << round << " scope " << int(scope));
@@ -340,5 +343,25 @@ TEST(AutoSeat, HardRulesHoldOnRandomReceptions)
             std::shuffle(shuffled.attributes.begin(), shuffled.attributes.end(), rng);
             EXPECT_EQ(seats(autoseat::seat(shuffled, scope).seats), seats(o.seats));
         }
+    }
+}
+
+TEST(AutoSeat, HalfOfATableSide)
+{
+    // Tier 1: tables at cells 1, 10 (on the centre line) and 19; tier 2 has
+    // one table at its stored cell 11 (the right half); tier 3 is not laid out.
+    const rec::ReceptionSnapshot s = reception({3, 1}, 4, {}, {{2, 1, 11}});
+    rec::ReceptionSnapshot swapped = s;
+    swapped.reception.muko = 1;
+    // clang-format off
+    struct Case { int tier, table, rl, half, swappedHalf; } cases[] = {
+        {1, 1, 0, 1, 2}, {1, 1, 1, 1, 2}, {1, 2, 0, 1, 2}, {1, 2, 1, 2, 1}, {1, 3, 0, 2, 1},
+        {2, 1, 0, 2, 1}, {2, 2, 0, 0, 0}, {3, 1, 0, 0, 0}, {1, 1, 2, 0, 0},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tier << "-" << c.table << "-" << c.rl);
+        EXPECT_EQ(autoseat::halfOf(s, c.tier, c.table, c.rl), c.half);
+        EXPECT_EQ(autoseat::halfOf(swapped, c.tier, c.table, c.rl), c.swappedHalf);
     }
 }

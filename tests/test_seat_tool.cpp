@@ -72,16 +72,16 @@ TEST_F(SeatTool, SeatsTheUnseatedOrEveryoneNotLocked)
         QString stored;
         QStringList lines;
     } cases[] = {
-        // The parent takes the other side rather than the top seat before the friend.
+        // The parent sits after the friend: the last seat of the table.
         {"the seated friend stays, on the other family's half, renumbered",
          {},
-         QStringLiteral("1:1/1/1/1 2:1/2/1/1 3:1/2/0/1 4:0/0/0/0"),
+         QStringLiteral("1:1/1/1/1 2:1/2/0/2 3:1/2/0/1 4:0/0/0/0"),
          {QStringLiteral("1段 1列 松 1/4"), QStringLiteral("1段 2列 2/4"),
           QStringLiteral("席が決まっていない出席者1名：固定の友人"),
           QStringLiteral("新郎側の出席者1名が新婦側の席にいます：新郎友人")}},
         {"--reseat-all brings him to his family's half",
          {QStringLiteral("--reseat-all")},
-         QStringLiteral("1:1/1/1/1 2:1/2/0/1 3:1/1/0/1 4:0/0/0/0"),
+         QStringLiteral("1:1/1/1/1 2:1/2/1/1 3:1/1/0/1 4:0/0/0/0"),
          {QStringLiteral("1段 1列 松 2/4"), QStringLiteral("1段 2列 1/4"),
           QStringLiteral("席が決まっていない出席者1名：固定の友人")}},
     };
