@@ -7,6 +7,7 @@
 #include "forms/FrmPrintU.h"
 #include "forms/FrmPrnCardU.h"
 #include "forms/FrmPrnMenberU.h"
+#include "forms/FrmSeatPlanU.h"
 #include "forms/FrmSetAttrU.h"
 #include "forms/FrmSetHinadanU.h"
 #include "forms/FrmSetMenberU.h"
@@ -56,6 +57,10 @@ FormFactory menuFormFactory(int button)
     case 10: // 出席者属性
         return [](QWidget *owner) -> QDialog * {
             return new TFrmSetAttr(owner);
+        };
+    case 11: // 座席配置
+        return [](QWidget *owner) -> QDialog * {
+            return new TFrmSeatPlan(owner);
         };
     case 12: // 席札印刷
         return [](QWidget *owner) -> QDialog * {

@@ -64,4 +64,9 @@ struct Finding
 // children and chairs far from the back.
 QList<Finding> check(const rec::ReceptionSnapshot &s);
 
+// The family whose half of the hall holds a table side: 1 新郎側, 2 新婦側
+// (MUKO swaps them); 0 for a side outside the layout. A table on the centre
+// line has its left side in the left half and its right side in the right.
+int halfOf(const rec::ReceptionSnapshot &s, int tier, int table, int rl);
+
 } // namespace autoseat

@@ -3,6 +3,7 @@
 #include "base/TextRules.h"
 #include "chart/ChartGeometry.h"
 #include "chart/StaffMarks.h"
+#include "chart/SeatMap.h"
 #include "print/Picture.h"
 #include "print/Prompter.h"
 #include "print/TplPrev.h"
@@ -223,8 +224,8 @@ void prepare(const rec::ReceptionSnapshot &s, ChartData &d)
 class Painter
 {
 public:
-    Painter(const ChartExtras &extras, const ChartData &d, const PageFrame &f, TplPrev &doc)
-        : extras(extras), o(d.opt), d(d), f(f), doc(doc)
+    Painter(const ChartExtras &extras, const ChartData &d, const PageFrame &f, TplPrev &doc, SeatMap *map)
+        : extras(extras), o(d.opt), d(d), f(f), doc(doc), map(map)
     {}
 
     void run()
@@ -262,6 +263,7 @@ private:
     NameFonts guestTables()
     {
         const Grid g = makeGrid(f, d.sekiRow, o.tblsz, d.maxSide);
+        mapCells(g);
         TTblRec tbl[MaxTiers][MaxTables];
         std::copy(&d.tbl[0][0], &d.tbl[0][0] + MaxTiers * MaxTables, &tbl[0][0]);
 
@@ -286,6 +288,7 @@ private:
                 doc.TextCenterMiddle(x, y, tbl[t - 1][c - 1].name);
                 tbl[t - 1][c - 1].x = x;
                 tbl[t - 1][c - 1].y = y;
+                mapTable(t, c, p.tblPos, x, y, h);
             }
         }
 
@@ -340,6 +343,7 @@ private:
                 }
             }
         }
+        mapSides(g, nf, nameW);
         return nf;
     }
 
@@ -381,6 +385,58 @@ private:
         if (!text::isBlank(o.endStr) && x + doc.TextWidth(staffmarks::legend()) + staffmarks::LegendInset > endLeft)
             y -= doc.TextHeight(staffmarks::legend()) + staffmarks::LegendInset;
         doc.TextLeftBottom(sat(x), sat(y), staffmarks::legend());
+    }
+
+    // The seat map, from the values the page was drawn with.
+    void mapCells(const Grid &g)
+    {
+        if (!map)
+            return;
+        map->paperW = f.PaperW;
+        map->paperH = f.PaperH;
+        for (int p = 1; p <= int(map->cellCentreX.size()); ++p)
+            map->cellCentreX[size_t(p - 1)] = tableCentreX(p, g, o.alltpos);
+    }
+
+    void mapTable(int t, int c, int pos, int x, int y, int h)
+    {
+        if (!map)
+            return;
+        TableMap &m = map->table(t, c);
+        m.drawn = true;
+        m.pos = pos;
+        m.centre = QPoint(x, y);
+        m.rect = d.longTables ? QRect(QPoint(x - h, LongTop), QPoint(x + h, f.PaperH - f.MarginB - LongGap))
+                              : QRect(QPoint(x - h, y - h), QPoint(x + h, y + h));
+    }
+
+    // Every drawn table's sides, the empty ones too (where a first guest
+    // would go), and each guest's block.
+    void mapSides(const Grid &g, const NameFonts &nf, int nameW)
+    {
+        if (!map)
+            return;
+        const int blockH = attendeeBlock(0, nf).nameBottom;
+        const int step = nextTop(0, d.longTables, o.opt1, nf, g);
+        for (int t = 1; t <= d.sekiRow; ++t) {
+            for (int c = 1; c <= d.tablesPerTier[t - 1]; ++c) {
+                TableMap &m = map->table(t, c);
+                if (!m.drawn)
+                    continue;
+                for (int s = 0; s <= 1; ++s) {
+                    const QList<rec::Attendee> &people = d.seated[t - 1][c - 1][size_t(s)];
+                    const Span span = nameBlock(s, m.centre.x(), nameW, g.tableSize, o.lpos, o.rpos);
+                    SideMap &side = m.sides[size_t(s)];
+                    side = {
+                        span.x1, span.x2, firstTop(d.longTables, o.opt1, t, std::max<int>(1, int(people.size())), g),
+                        step,    blockH,  {}};
+                    for (const rec::Attendee &a : people) {
+                        map->guests.insert(a.kjnNo, side.block(int(side.guests.size())));
+                        side.guests.append(a.kjnNo);
+                    }
+                }
+            }
+        }
     }
 
     void titleBlock(const NameFonts &nf)
@@ -486,6 +542,7 @@ private:
     const ChartData &d;
     const PageFrame &f;
     TplPrev &doc;
+    SeatMap *map;
 };
 
 QString exceptionText(const std::exception &e) { return QString::fromUtf8(e.what()); }
@@ -515,6 +572,14 @@ QString loadChartPrinter(TplSetPrinter &printer, int kanriNo, const QString &dat
 
 ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, TplPrev &doc, TplSetPrinter &printer)
 {
+    return DrawChart(s, x, doc, printer, nullptr);
+}
+
+ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, TplPrev &doc, TplSetPrinter &printer,
+                      chart::SeatMap *map)
+{
+    if (map)
+        *map = chart::SeatMap{};
     installFontSubstitutes();
 
     const PageFrame f = computePageFrame(printer);
@@ -547,7 +612,7 @@ ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, Tpl
     if (!data.dateOut)
         result.dateNote = dateNotPrintedText(data.hdate);
     try {
-        Painter painter(x, data, f, doc);
+        Painter painter(x, data, f, doc, map);
         painter.run();
         result.heights = painter.heights;
     } catch (const PictureError &e) {

@@ -106,3 +106,11 @@ ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, Tpl
 // first; No closes the document without a preview. The preview proposes the
 // file name from the reception's management name.
 ChartResult PrintChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, TplPrev &doc, TplSetPrinter &printer);
+
+namespace chart {
+struct SeatMap;
+}
+// DrawChart that also tells where it put each table, side and guest (for
+// the seating editor); the recording is the same as without it.
+ChartResult DrawChart(const rec::ReceptionSnapshot &s, const ChartExtras &x, TplPrev &doc, TplSetPrinter &printer,
+                      chart::SeatMap *map);

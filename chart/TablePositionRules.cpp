@@ -117,6 +117,19 @@ QList<int> bringApart(const QList<int> &stored)
     return p;
 }
 
+QList<int> shownPositions(const rec::Reception &r, const QList<rec::TablePosition> &stored, int tier)
+{
+    const int tables = std::clamp(r.tablesOfTier(tier), 0, MaxTables);
+    QList<int> tierPositions;
+    for (int j = 1; j <= tables; ++j) {
+        // The first stored row of a slot counts, as when the form loads them.
+        const auto it = std::find_if(stored.begin(), stored.end(),
+                                     [&](const rec::TablePosition &s) { return s.tblRow == tier && s.tblCol == j; });
+        tierPositions << (it != stored.end() ? it->tblPos : defaultPosition(tables, j));
+    }
+    return bringApart(tierPositions);
+}
+
 int keyMoveTarget(const Cells &cells, int left, int direction)
 {
     if (state(cells, left) != LeftHalf || (direction != -1 && direction != 1))

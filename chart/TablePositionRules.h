@@ -57,6 +57,11 @@ QList<int> positionsOf(const Cells &cells);
 // apart. Positions that are apart and in order come back unchanged.
 QList<int> bringApart(const QList<int> &stored);
 
+// Positions of the tables of tier `tier` (1..5) as the forms show them: the
+// stored position of each table (`stored` may hold any tiers), its default
+// where none is stored, then brought apart. Empty for a tier without tables.
+QList<int> shownPositions(const rec::Reception &r, const QList<rec::TablePosition> &stored, int tier);
+
 // Keyboard move of the table whose left half is at `left`: the nearest
 // position in `direction` (-1 left, +1 right) that a drag of its left half
 // would be accepted at, jumping over other tables; 0 when there is none.

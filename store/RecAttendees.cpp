@@ -327,4 +327,16 @@ void saveSeating(int kanriNo, const QList<TableName> &names, const QList<Seat> &
     tx.Commit();
 }
 
+void saveSeatPlan(int kanriNo, const QList<TableName> &names, const QList<Seat> &seats,
+                  const QList<TablePosition> &positions)
+{
+    // A seating is only whole with its tables where they were planned.
+    TTransaction tx;
+    stampRevision(kanriNo);
+    replaceTableNameRows(kanriNo, names);
+    updateSeatRows(kanriNo, seats);
+    replaceTablePositionRows(kanriNo, positions);
+    tx.Commit();
+}
+
 } // namespace rec

@@ -253,6 +253,11 @@ QList<TablePosition> loadTablePositions(int kanriNo);
 void replaceTablePositions(int kanriNo, const QList<TablePosition> &positions);
 void replaceTablePositionRows(int kanriNo, const QList<TablePosition> &positions);
 void deleteTablePositionRows(int kanriNo);
+
+// The seating editor's update: table names, the seat of every attendee given
+// and every table position, in one transaction.
+void saveSeatPlan(int kanriNo, const QList<TableName> &names, const QList<Seat> &seats,
+                  const QList<TablePosition> &positions);
 void trimTablePositionRows(int kanriNo, const LayoutTrim &trim);
 
 // ---------------------------------------------------------------- D_HINA

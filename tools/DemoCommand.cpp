@@ -3,6 +3,7 @@
 #include "base/TextRules.h"
 #include "print/TplSetPrinter.h"
 #include "store/DbLocation.h"
+#include "store/GuestRules.h"
 #include "store/Installer.h"
 #include "store/Records.h"
 #include "store/UntDM.h"
@@ -103,6 +104,44 @@ constexpr DemoTable kTables[] = {
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
+// Who came together, who is a child and who needs a wheelchair; by name.
+struct DemoParty
+{
+    int party;
+    const char *name;
+    int age; // 0 大人, 1 小学生, 2 幼児
+};
+constexpr DemoParty kParties[] = {
+    {1, "林 誠一", 0},   {1, "林 和子", 0},                          // a couple
+    {2, "山田 健二", 0}, {2, "山田 幸子", 0}, {2, "山田 大翔", 1},   // a family with a child
+    {3, "西村 和夫", 0}, {3, "西村 京子", 0}, {3, "西村 さくら", 2}, // and another
+    {4, "﨑田 優子", 0}, {4, "﨑田 剛", 0},                          // a married sister
+};
+constexpr const char *kWheelchair = "山田 トメ";
+
+// Side and relation from the title lines, then the parties, ages and the
+// wheelchair: what automatic seating goes by. Attributes never print.
+QList<rec::GuestAttributes> demoAttributes(const QList<rec::Attendee> &attendees)
+{
+    QList<rec::GuestAttributes> list;
+    QList<QPair<QString, QString>> titles;
+    for (const rec::Attendee &a : attendees) {
+        rec::GuestAttributes at;
+        at.kjnNo = a.kjnNo;
+        for (const DemoParty &p : kParties)
+            if (a.name == u(p.name)) {
+                at.party = p.party;
+                at.age = p.age;
+            }
+        if (a.name == u(kWheelchair))
+            at.chair = 1;
+        list << at;
+        titles << qMakePair(a.kata1, a.kata2);
+    }
+    attr::fillFromTitles(list, titles);
+    return list;
+}
+
 void writeDemo(int kanriNo)
 {
     TTransaction tx;
@@ -117,6 +156,7 @@ void writeDemo(int kanriNo)
     r.hdate = QStringLiteral("2027-04-10");
     r.sekiRow = 3;
     r.sekiCol = {4, 3, 4, 0, 0};
+    r.seatMax = 4; // 88 seats: automatic seating can seat all 60
     r.prnFont = QStringLiteral("ＭＳ Ｐ明朝");
     r.print.endStr = QStringLiteral("本日はご多用の中ご臨席を賜り誠にありがとうございます");
     r.print.sikijo1 = QStringLiteral("ホテル・キボラ東京");
@@ -172,6 +212,7 @@ void writeDemo(int kanriNo)
         }
     }
     rec::insertAttendeeRows(kanriNo, attendees);
+    rec::saveAttributeRows(kanriNo, demoAttributes(attendees));
     tx.Commit();
 }
 

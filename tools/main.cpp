@@ -10,6 +10,7 @@
 #include "tools/ImportCommand.h"
 #include "tools/ListCommand.h"
 #include "tools/ReportCommand.h"
+#include "tools/SeatCommand.h"
 #include "tools/ToolIo.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ void usage()
     err(QStringLiteral("        ") + reportUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + cardsUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("        ") + copyUsageLine().mid(QStringLiteral("使い方: ").size()));
+    err(QStringLiteral("        ") + seatUsageLine().mid(QStringLiteral("使い方: ").size()));
     err(QStringLiteral("どのコマンドにも --database（ファイルまたは postgresql://…）を付けられます。"
                        "KIVORA_DATABASE と設定ファイルより優先します。"));
 }
@@ -113,6 +115,8 @@ int main(int argc, char **argv)
         return cmdReport(args);
     if (command == QLatin1String("copy"))
         return cmdCopy(args);
+    if (command == QLatin1String("seat"))
+        return cmdSeat(args);
     usage();
     return 2;
 }
