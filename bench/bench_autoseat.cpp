@@ -22,7 +22,9 @@ rec::ReceptionSnapshot reception(int guests, int tiers, int tables, int seatMax)
         s.reception.sekiCol[size_t(t)] = tables;
     s.reception.seatMax = seatMax;
     std::mt19937 rng(7);
-    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto pick = [&rng](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
     // Relation shares in percent, 主賓 … 家族; 両親 are added per family.
     constexpr int shares[] = {2, 6, 3, 6, 16, 36, 6, 17, 8};
     int party = 0;
