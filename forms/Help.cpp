@@ -29,6 +29,8 @@ const Page kPages[] = {
     {"FrmPrnMenber", "attendee-list.html"},
     {"FrmDefault", "defaults.html"},
     {"FrmSetAttr", "attributes.html"},
+    {"FrmPrnCard", "place-cards.html"},
+    {"FrmStaffList", "staff-list.html"},
     {"FrmSrcKanri", "basics.html#search"},
 };
 
