@@ -29,6 +29,9 @@ const Page kPages[] = {
     {"FrmPrnMenber", "attendee-list.html"},
     {"FrmDefault", "defaults.html"},
     {"FrmSetAttr", "attributes.html"},
+    {"FrmSeatPlan", "seating.html"},
+    {"FrmPrnCard", "place-cards.html"},
+    {"FrmStaffList", "staff-list.html"},
     {"FrmSrcKanri", "basics.html#search"},
 };
 
