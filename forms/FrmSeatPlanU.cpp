@@ -26,12 +26,50 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 using seatplan::SideRef;
+
+namespace {
+
+// The check's lines wrap; Qt's own measure of a wrapped line can come out a
+// line short for Japanese text (a bracket may not end a line), and the last
+// line is then cut with an ellipsis. Each line is measured here a little
+// narrower than it is drawn, so it always gets the lines it needs.
+class WrappedLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const int width = (view ? view->viewport()->width() : option.rect.width()) - 16;
+        if (width <= 0)
+            return size;
+        QTextLayout layout(index.data().toString(), option.font);
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(wrap);
+        int lines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        const int height = lines * QFontMetrics(option.font).lineSpacing() + 6;
+        return QSize(size.width(), std::max(size.height(), height));
+    }
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- TGuestList
 
@@ -233,6 +271,11 @@ void TFrmSeatPlan::buildSidePanel()
     lstCheck->setObjectName(QStringLiteral("lstCheck"));
     lstCheck->setWordWrap(true);
     lstCheck->setTextElideMode(Qt::ElideNone);
+    // Wrapped lines are measured at the width they get: a scroll bar that
+    // came and went after the measuring left a long line cut at its end.
+    lstCheck->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lstCheck->setResizeMode(QListView::Adjust);
+    lstCheck->setItemDelegate(new WrappedLineDelegate(lstCheck));
     setHint(lstCheck, QStringLiteral("割付チェック|行を選ぶと該当の出席者を選択します。"));
 
     auto *filters = new QHBoxLayout;
