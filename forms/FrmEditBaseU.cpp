@@ -420,6 +420,25 @@ void TFrmEditBase::refuse(const QString &text)
     nedtKanriNo->setFocus();
 }
 
+bool TFrmEditBase::readReceptionOnSet(int n, std::optional<rec::ReceptionSnapshot> &held)
+{
+    held.reset();
+    held = rec::loadSnapshot(n);
+    if (!held) {
+        refuse(QStringLiteral("登録されていない管理番号です。"));
+        return false;
+    }
+    return true;
+}
+
+void TFrmEditBase::keepOrReadReception(int n, std::optional<rec::ReceptionSnapshot> &held)
+{
+    if (held && held->reception.kanriNo == n)
+        return;
+    held.reset();
+    held = rec::loadSnapshot(n);
+}
+
 bool TFrmEditBase::checkOnSet(int n)
 {
     if (!rec::receptionExists(n)) {

@@ -3,8 +3,11 @@
 // input area below it, and the cancel / action / close row. A form states only
 // what differs through EditFormSettings and the virtual hooks.
 #include "forms/FrmOBaseU.h"
+#include "store/Snapshot.h"
 
 #include <QColor>
+
+#include <optional>
 
 class QFrame;
 class QLineEdit;
@@ -113,6 +116,13 @@ protected:
 
     // Warning box, then the focus goes to the number box.
     void refuse(const QString &text);
+
+    // For a form drawn from the whole reception: checkOnSet reads reception n
+    // into `held` (emptied first, so a read that throws leaves nothing of the
+    // reception before) and refuses a number not registered; loadInput keeps
+    // what checkOnSet read, or reads again when that was another reception.
+    bool readReceptionOnSet(int n, std::optional<rec::ReceptionSnapshot> &held);
+    static void keepOrReadReception(int n, std::optional<rec::ReceptionSnapshot> &held);
 
     // What the inputs hold, compared with the state after loading to tell a
     // change not saved. The default reads every data control of the input

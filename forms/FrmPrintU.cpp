@@ -374,16 +374,7 @@ void TFrmPrint::resetInputs(bool header)
 
 void TFrmPrint::beforeCancel() { PageControl1->setCurrentIndex(0); }
 
-bool TFrmPrint::checkOnSet(int n)
-{
-    m_snapshot.reset(); // a load that throws leaves nothing of the reception before
-    m_snapshot = rec::loadSnapshot(n);
-    if (!m_snapshot) {
-        refuse(QStringLiteral("登録されていない管理番号です。"));
-        return false;
-    }
-    return true;
-}
+bool TFrmPrint::checkOnSet(int n) { return readReceptionOnSet(n, m_snapshot); }
 
 void TFrmPrint::loadInput(int n)
 {
@@ -414,10 +405,7 @@ void TFrmPrint::loadReception(int n)
 
     // Read by checkOnSet on " 設 定 "; read here when the form was put into
     // its input state another way.
-    if (!m_snapshot || m_snapshot->reception.kanriNo != n) {
-        m_snapshot.reset();
-        m_snapshot = rec::loadSnapshot(n);
-    }
+    keepOrReadReception(n, m_snapshot);
     if (!m_snapshot)
         return;
     const rec::Reception &r = m_snapshot->reception;

@@ -186,23 +186,11 @@ void TFrmPrnCard::connectSignals()
         connect(c, &QCheckBox::toggled, this, redraw);
 }
 
-bool TFrmPrnCard::checkOnSet(int n)
-{
-    m_snapshot.reset(); // a load that throws leaves nothing of the reception before
-    m_snapshot = rec::loadSnapshot(n);
-    if (!m_snapshot) {
-        refuse(QStringLiteral("登録されていない管理番号です。"));
-        return false;
-    }
-    return true;
-}
+bool TFrmPrnCard::checkOnSet(int n) { return readReceptionOnSet(n, m_snapshot); }
 
 void TFrmPrnCard::loadInput(int n)
 {
-    if (!m_snapshot || m_snapshot->reception.kanriNo != n) {
-        m_snapshot.reset();
-        m_snapshot = rec::loadSnapshot(n);
-    }
+    keepOrReadReception(n, m_snapshot);
     if (const QString warning = loadChartPrinter(plSetPrinter, n); !warning.isEmpty())
         prompter().warning(warning);
     loadChartPrinter(m_picturePrinter, n);

@@ -10,6 +10,7 @@
 #include "store/Records.h"
 #include "widgets/TNumberEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -205,6 +207,15 @@ void TFrmSeatPlan::buildToolRow(QWidget *area)
     cmbAutoScope->setObjectName(QStringLiteral("cmbAutoScope"));
     cmbAutoScope->addItems({QStringLiteral("未割付の出席者のみ"), QStringLiteral("固定以外をすべて割り直す")});
     setHint(cmbAutoScope, QStringLiteral("自動割付の対象"));
+    spnSeatMax = new QSpinBox(pnlTools);
+    spnSeatMax->setObjectName(QStringLiteral("spnSeatMax"));
+    spnSeatMax->setRange(1, seatplan::Model::MaxSeatsPerSide);
+    spnSeatMax->setSuffix(QStringLiteral(" 席"));
+    spnSeatMax->setKeyboardTracking(false); // "12" typed is one change, not "1" then "12"
+    setHint(spnSeatMax, QStringLiteral("片側の席数|テーブルの片側に座れる人数です。1卓の席数はこの2倍です。"));
+    cbMuko = new QCheckBox(QStringLiteral("左右入替（婿養子）"), pnlTools);
+    cbMuko->setObjectName(QStringLiteral("cbMuko"));
+    setHint(cbMuko, QStringLiteral("左右入替|新郎側の出席者を右半分、新婦側を左半分に割り付けます。"));
 
     auto *row = new QHBoxLayout(pnlTools);
     row->setContentsMargins(0, 0, 0, 0);
@@ -217,6 +228,13 @@ void TFrmSeatPlan::buildToolRow(QWidget *area)
     row->addSpacing(16);
     row->addWidget(bbtnAuto);
     row->addWidget(cmbAutoScope);
+    row->addSpacing(16);
+    auto *seats = new QLabel(QStringLiteral("片側の席数"), pnlTools);
+    seats->setBuddy(spnSeatMax);
+    row->addWidget(seats);
+    row->addWidget(spnSeatMax);
+    row->addSpacing(8);
+    row->addWidget(cbMuko);
     row->addStretch(1);
 }
 
@@ -318,6 +336,8 @@ void TFrmSeatPlan::connectSignals()
     connect(bbtnUndo, &QPushButton::clicked, this, &TFrmSeatPlan::bbtnUndoClick);
     connect(bbtnRedo, &QPushButton::clicked, this, &TFrmSeatPlan::bbtnRedoClick);
     connect(bbtnAuto, &QPushButton::clicked, this, &TFrmSeatPlan::bbtnAutoClick);
+    connect(spnSeatMax, &QSpinBox::valueChanged, this, &TFrmSeatPlan::setSeatMax);
+    connect(cbMuko, &QCheckBox::toggled, this, &TFrmSeatPlan::setSidesSwapped);
     connect(lstCheck, &QListWidget::currentRowChanged, this, &TFrmSeatPlan::lstCheckClick);
     connect(lstCheck, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *it) { lstCheckClick(lstCheck->row(it)); });
@@ -333,21 +353,11 @@ void TFrmSeatPlan::connectSignals()
 
 // ---------------------------------------------------------------- loading
 
-bool TFrmSeatPlan::checkOnSet(int n)
-{
-    m_loaded.reset(); // a load that throws leaves nothing of the reception before
-    m_loaded = rec::loadSnapshot(n);
-    if (!m_loaded) {
-        refuse(QStringLiteral("登録されていない管理番号です。"));
-        return false;
-    }
-    return true;
-}
+bool TFrmSeatPlan::checkOnSet(int n) { return readReceptionOnSet(n, m_loaded); }
 
 void TFrmSeatPlan::loadInput(int n)
 {
-    if (!m_loaded || m_loaded->reception.kanriNo != n)
-        m_loaded = rec::loadSnapshot(n);
+    keepOrReadReception(n, m_loaded);
     if (!m_loaded)
         return;
     // A missing settings file keeps the printer as it is; an unusable one is said.
@@ -378,6 +388,7 @@ void TFrmSeatPlan::resetInputs(bool header)
     lblPageNote->hide();
     applyZoom();
     updateButtons();
+    showSeatingOptions();
 }
 
 bool TFrmSeatPlan::hasUnsavedChange() const { return !isHeaderState() && !m_model.isSaved(); }
@@ -401,6 +412,20 @@ void TFrmSeatPlan::unseatGuests(const QList<int> &kjnNos)
 void TFrmSeatPlan::moveTable(int row, int col, int pos)
 {
     if (m_model.moveTable(row, col, pos))
+        changed();
+}
+
+void TFrmSeatPlan::setSeatMax(int seats)
+{
+    if (m_model.setSeatMax(seats))
+        changed();
+    else
+        showSeatingOptions(); // a value refused shows the one that holds
+}
+
+void TFrmSeatPlan::setSidesSwapped(bool swapped)
+{
+    if (m_model.setSidesSwapped(swapped))
         changed();
 }
 
@@ -451,6 +476,7 @@ void TFrmSeatPlan::changed()
     fillGuestList();
     fillCheck();
     updateButtons();
+    showSeatingOptions();
 }
 
 void TFrmSeatPlan::redraw()
@@ -537,6 +563,17 @@ void TFrmSeatPlan::updateButtons()
     bbtnUndo->setEnabled(input && m_model.canUndo());
     bbtnRedo->setEnabled(input && m_model.canRedo());
     bbtnAuto->setEnabled(input);
+    spnSeatMax->setEnabled(input);
+    cbMuko->setEnabled(input);
+}
+
+void TFrmSeatPlan::showSeatingOptions()
+{
+    const rec::Reception &r = m_model.snapshot().reception;
+    const QSignalBlocker blockSeats(spnSeatMax);
+    const QSignalBlocker blockMuko(cbMuko);
+    spnSeatMax->setValue(r.seatMax);
+    cbMuko->setChecked(r.muko == 1);
 }
 
 // ---------------------------------------------------------------- zoom
@@ -628,6 +665,10 @@ void TFrmSeatPlan::enterPressed(QWidget *focus)
         seatSelectedAtSide();
         return;
     }
+    if (focus == spnSeatMax || focus == cbMuko) {
+        imgPage->setFocus(); // the value is taken as the box loses the focus
+        return;
+    }
     TFrmEditBase::enterPressed(focus);
 }
 
@@ -651,7 +692,7 @@ void TFrmSeatPlan::bbtnExecuteClick()
         return;
     HourGlass cursor;
     try {
-        rec::saveSeatPlan(kanriNo(), m_model.namesToStore(), m_model.seatsToStore(), m_model.positionsToStore());
+        rec::saveSeatPlan(kanriNo(), m_model.toStore());
     } catch (const DbError &e) {
         // One transaction: nothing of it stays; the working state does.
         cursor.restore();

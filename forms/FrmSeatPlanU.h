@@ -16,12 +16,14 @@
 
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 class QSplitter;
 class TSeatPlanPage;
 
@@ -75,6 +77,10 @@ public:
     void seatSelectedAtSide();
     // A finding chosen: its guests selected on the page and in the list.
     void lstCheckClick(int row);
+    // Seats per table side and the families' halves swapped: steps of the
+    // history too, stored by the update.
+    void setSeatMax(int seats);
+    void setSidesSwapped(bool swapped);
     // Zoom: 0 whole page, else percent of the paper's real size.
     void setZoomPercent(int percent);
 
@@ -107,6 +113,7 @@ private:
     void fillGuestList();
     void fillCheck();
     void updateButtons();
+    void showSeatingOptions();
     void applyZoom();
     void takeTableName();
     void dropTableName();
@@ -119,6 +126,8 @@ private:
     QPushButton *bbtnRedo = nullptr;
     QPushButton *bbtnAuto = nullptr;
     QComboBox *cmbAutoScope = nullptr;
+    QSpinBox *spnSeatMax = nullptr;
+    QCheckBox *cbMuko = nullptr;
     QSplitter *Splitter1 = nullptr;
     QScrollArea *scbPage = nullptr;
     TSeatPlanPage *imgPage = nullptr;

@@ -71,7 +71,7 @@ rec::TablePosition *positionAt(Plan &p, int row, int col)
 bool Plan::sameAs(const Plan &other) const
 {
     return sameList(attendees, other.attendees, seatKey) && sameList(tableNames, other.tableNames, nameKey)
-           && sameList(positions, other.positions, posKey);
+           && sameList(positions, other.positions, posKey) && seatMax == other.seatMax && muko == other.muko;
 }
 
 void Model::load(rec::ReceptionSnapshot s)
@@ -261,6 +261,22 @@ bool Model::applySeats(const QList<rec::Seat> &seats)
     return commit(next);
 }
 
+bool Model::setSeatMax(int seats)
+{
+    if (seats < 1 || seats > MaxSeatsPerSide)
+        return false;
+    Plan next = current();
+    next.seatMax = seats;
+    return commit(next);
+}
+
+bool Model::setSidesSwapped(bool swapped)
+{
+    Plan next = current();
+    next.muko = swapped ? 1 : 0;
+    return commit(next);
+}
+
 bool Model::undo()
 {
     if (!canUndo())
@@ -279,17 +295,27 @@ bool Model::redo()
 
 QList<rec::Seat> Model::seatsToStore() const { return seat::seatsToStore(m_snap.attendees); }
 
+rec::SeatPlanRows Model::toStore() const
+{
+    return {namesToStore(), seatsToStore(), positionsToStore(), m_snap.reception.seatMax, m_snap.reception.muko};
+}
+
 bool Model::isSaved() const { return current().sameAs(m_saved); }
 
 void Model::markSaved() { m_saved = current(); }
 
-Plan Model::current() const { return {m_snap.attendees, m_snap.tableNames, m_snap.positions}; }
+Plan Model::current() const
+{
+    return {m_snap.attendees, m_snap.tableNames, m_snap.positions, m_snap.reception.seatMax, m_snap.reception.muko};
+}
 
 void Model::show(const Plan &p)
 {
     m_snap.attendees = p.attendees;
     m_snap.tableNames = p.tableNames;
     m_snap.positions = p.positions;
+    m_snap.reception.seatMax = p.seatMax;
+    m_snap.reception.muko = p.muko;
 }
 
 bool Model::commit(const Plan &next)

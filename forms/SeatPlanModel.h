@@ -29,6 +29,8 @@ struct Plan
     QList<rec::Attendee> attendees; // attendee-number order, as loaded
     QList<rec::TableName> tableNames;
     QList<rec::TablePosition> positions; // every table of the layout
+    int seatMax = 4;                     // seats per table side
+    int muko = 0;                        // 1: the families' halves swapped
 
     bool sameAs(const Plan &other) const;
 };
@@ -80,6 +82,12 @@ public:
     bool renameTable(int row, int col, const QString &name);
     // A proposed seating (every guest named gets his seat) as one step.
     bool applySeats(const QList<rec::Seat> &seats);
+    // Seats per table side, within 1..MaxSeatsPerSide. Guests already seated
+    // stay where they are, even on a side that is then over.
+    bool setSeatMax(int seats);
+    // The groom's family on the right half and the bride's on the left (婿養子).
+    bool setSidesSwapped(bool swapped);
+    static constexpr int MaxSeatsPerSide = 20;
 
     bool canUndo() const { return m_at > 0; }
     bool canRedo() const { return m_at + 1 < m_history.size(); }
@@ -90,6 +98,7 @@ public:
     QList<rec::TableName> namesToStore() const { return m_snap.tableNames; }
     QList<rec::Seat> seatsToStore() const;
     QList<rec::TablePosition> positionsToStore() const { return m_snap.positions; }
+    rec::SeatPlanRows toStore() const;
     bool isSaved() const;
     void markSaved();
 

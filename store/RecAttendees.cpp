@@ -327,15 +327,16 @@ void saveSeating(int kanriNo, const QList<TableName> &names, const QList<Seat> &
     tx.Commit();
 }
 
-void saveSeatPlan(int kanriNo, const QList<TableName> &names, const QList<Seat> &seats,
-                  const QList<TablePosition> &positions)
+void saveSeatPlan(int kanriNo, const SeatPlanRows &plan)
 {
-    // A seating is only whole with its tables where they were planned.
+    // A seating is only whole with its tables where they were planned and
+    // the capacity it was planned for.
     TTransaction tx;
     stampRevision(kanriNo);
-    replaceTableNameRows(kanriNo, names);
-    updateSeatRows(kanriNo, seats);
-    replaceTablePositionRows(kanriNo, positions);
+    updateSeatingOptions(kanriNo, plan.seatMax, plan.muko);
+    replaceTableNameRows(kanriNo, plan.names);
+    updateSeatRows(kanriNo, plan.seats);
+    replaceTablePositionRows(kanriNo, plan.positions);
     tx.Commit();
 }
 

@@ -254,10 +254,18 @@ void replaceTablePositions(int kanriNo, const QList<TablePosition> &positions);
 void replaceTablePositionRows(int kanriNo, const QList<TablePosition> &positions);
 void deleteTablePositionRows(int kanriNo);
 
-// The seating editor's update: table names, the seat of every attendee given
-// and every table position, in one transaction.
-void saveSeatPlan(int kanriNo, const QList<TableName> &names, const QList<Seat> &seats,
-                  const QList<TablePosition> &positions);
+// The seating editor's update: table names, the seat of every attendee given,
+// every table position, and the seats per side and swapped halves of the
+// reception, in one transaction.
+struct SeatPlanRows
+{
+    QList<TableName> names;
+    QList<Seat> seats;
+    QList<TablePosition> positions;
+    int seatMax = 4;
+    int muko = 0;
+};
+void saveSeatPlan(int kanriNo, const SeatPlanRows &plan);
 void trimTablePositionRows(int kanriNo, const LayoutTrim &trim);
 
 // ---------------------------------------------------------------- D_HINA

@@ -13,11 +13,13 @@
 #include "widgets/TNumberEdit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -408,6 +410,7 @@ TEST_F(SeatPlanTest, AFailedUpdateStoresNothingAndKeepsTheWorkingState)
         auto f = openForm(1);
         f->moveGuests({4}, {2, 1, 1}, 0);
         f->moveTable(2, 1, 3);
+        f->setSeatMax(5);
         scripted().clear();
         update(*f);
         EXPECT_EQ(scripted().all(),
@@ -415,6 +418,7 @@ TEST_F(SeatPlanTest, AFailedUpdateStoresNothingAndKeepsTheWorkingState)
         EXPECT_EQ(storedSeats(1), seats);
         EXPECT_EQ(storedNames(1), names);
         EXPECT_TRUE(storedPositions(1).isEmpty());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT SEATMAX FROM D_HED WHERE KANRINO = 1")).toInt(), 2);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         // The form stays as it was, and says the change is not stored.
         EXPECT_TRUE(f->isVisible());
@@ -429,6 +433,7 @@ TEST_F(SeatPlanTest, AFailedUpdateStoresNothingAndKeepsTheWorkingState)
         EXPECT_EQ(storedPositions(1), QStringList({"1/1/6", "1/2/14", "2/1/3", "2/2/10", "2/3/19"}));
         exec(QStringLiteral("UPDATE D_TABLE SET TBLROW = 0, TBLCOL = 0, TBLRL = 0, SORTNO = 0 WHERE KJNNO = 4"));
         exec(QStringLiteral("DELETE FROM D_TABPOS"));
+        exec(QStringLiteral("UPDATE D_HED SET SEATMAX = 2"));
     }
 }
 
@@ -538,4 +543,61 @@ TEST_F(SeatPlanTest, AutomaticSeatingSaysWhomItCouldNotSeat)
               QStringList({"information: 席が足りないため、1名の出席者を割り付けできませんでした。"}));
     EXPECT_EQ(f->model().unseated().size(), 1);
     EXPECT_EQ(f->model().seatedAt(1, 1), 2);
+}
+
+TEST_F(SeatPlanTest, SeatsPerSideAndSwappedHalvesAreStepsStoredWithTheUpdate)
+{
+    writeReception();
+    const auto stored = [&] {
+        return rows(QStringLiteral("SELECT SEATMAX, MUKO FROM D_HED WHERE KANRINO = 1"));
+    };
+    auto f = openForm(1);
+    const Ui ui(*f);
+    auto *spn = control<QSpinBox>(f.get(), "spnSeatMax");
+    auto *muko = control<QCheckBox>(f.get(), "cbMuko");
+    EXPECT_EQ(spn->value(), 2);
+    EXPECT_FALSE(muko->isChecked());
+    // 上田 makes the left of table 1/1 one over its two seats.
+    f->moveGuests({3}, {1, 1, 0}, 2);
+    const auto overSaid = [&] {
+        for (int r = 0; r < ui.lstCheck->count(); ++r)
+            if (ui.lstCheck->item(r)->text().contains(QStringLiteral("名で、席数")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(f->model().overCapacity(1, 1));
+    EXPECT_TRUE(overSaid());
+
+    // Typed and taken with Enter: one step, the page and the check follow.
+    spn->setFocus();
+    spn->selectAll();
+    QTest::keyClicks(spn, "3");
+    QTest::keyClick(spn, Qt::Key_Return);
+    EXPECT_EQ(f->model().snapshot().reception.seatMax, 3);
+    EXPECT_FALSE(f->model().overCapacity(1, 1));
+    EXPECT_FALSE(overSaid());
+    EXPECT_TRUE(ui.imgPage->hasFocus());
+    muko->click();
+    EXPECT_EQ(f->model().snapshot().reception.muko, 1);
+
+    // Undone one at a time, the boxes show the state undone to.
+    ui.bbtnUndo->click();
+    EXPECT_FALSE(muko->isChecked());
+    ui.bbtnUndo->click();
+    EXPECT_EQ(spn->value(), 2);
+    EXPECT_TRUE(f->model().overCapacity(1, 1));
+    ui.bbtnRedo->click();
+    ui.bbtnRedo->click();
+    EXPECT_EQ(spn->value(), 3);
+    EXPECT_TRUE(muko->isChecked());
+    EXPECT_EQ(stored(), QStringList({"2/0"}));
+
+    update(*f);
+    EXPECT_EQ(stored(), QStringList({"3/1"}));
+    EXPECT_TRUE(f->closeQuestion().isEmpty());
+    f.reset();
+    auto again = openForm(1);
+    EXPECT_EQ(control<QSpinBox>(again.get(), "spnSeatMax")->value(), 3);
+    EXPECT_TRUE(control<QCheckBox>(again.get(), "cbMuko")->isChecked());
+    EXPECT_EQ(again->model().snapshot().reception.muko, 1);
 }

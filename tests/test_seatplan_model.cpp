@@ -51,10 +51,11 @@ QString seats(const Model &m)
     return out.join(QLatin1Char(' '));
 }
 
-// Seats, names and positions together.
+// Seats, names, positions and the seating options together.
 QString whole(const Model &m)
 {
     QStringList out{seats(m)};
+    out << QStringLiteral("S%1 M%2").arg(m.snapshot().reception.seatMax).arg(m.snapshot().reception.muko);
     for (const rec::TableName &n : m.snapshot().tableNames)
         out << QStringLiteral("N%1/%2=%3").arg(n.tblRow).arg(n.tblCol).arg(n.tblNm);
     for (const rec::TablePosition &p : m.snapshot().positions)
@@ -189,7 +190,7 @@ TEST(SeatPlanModel, LoadGivesEveryTableAPlaceAndKeepsNamesOfTheLayoutTrimmed)
     s.tableNames = {{1, 2, QStringLiteral(" 竹 ")}, {2, 4, QStringLiteral("外")}, {2, 1, QStringLiteral("  ")}};
     Model m;
     m.load(s);
-    EXPECT_EQ(whole(m), QStringLiteral("1:1/1/0/1 2:1/1/0/2 3:1/1/0/3 4:1/1/1/5 5:0/0/0/0 6:0/0/0/0 N1/2=竹 "
+    EXPECT_EQ(whole(m), QStringLiteral("1:1/1/0/1 2:1/1/0/2 3:1/1/0/3 4:1/1/1/5 5:0/0/0/0 6:0/0/0/0 S3 M0 N1/2=竹 "
                                        "P1/1=14 P1/2=16 P2/1=1 P2/2=5 P2/3=19"));
     EXPECT_TRUE(m.isSaved());
     EXPECT_FALSE(m.canUndo());
@@ -258,6 +259,13 @@ TEST(SeatPlanModel, HeadCountAgainstSeatsOnEitherSide)
     EXPECT_EQ(m.seatedAt(1, 1), 4);
     EXPECT_TRUE(m.overCapacity(1, 1));
     EXPECT_FALSE(m.overCapacity(1, 2));
+    // More seats per side take it back under; values out of range or the same are no step.
+    for (int refused : {0, -1, Model::MaxSeatsPerSide + 1, 3})
+        EXPECT_FALSE(m.setSeatMax(refused)) << refused;
+    ASSERT_TRUE(m.setSeatMax(4));
+    EXPECT_EQ(m.capacity(), 8);
+    EXPECT_FALSE(m.overCapacity(1, 1));
+    EXPECT_EQ(m.toStore().seatMax, 4);
 }
 
 TEST(SeatPlanModel, UndoGoesBackStepByStepToTheLoadedStateAndRedoReturns)
@@ -275,6 +283,8 @@ TEST(SeatPlanModel, UndoGoesBackStepByStepToTheLoadedStateAndRedoReturns)
         [](Model &x) { return x.moveTable(1, 2, 16); },
         [](Model &x) { return x.renameTable(1, 2, QStringLiteral("竹")); },
         [](Model &x) { return x.unseat({4}); },
+        [](Model &x) { return x.setSeatMax(5); },
+        [](Model &x) { return x.setSidesSwapped(true); },
         // A proposed seating is one step, however many guests it moves.
         [](Model &x) {
             return x.applySeats({{1, 1, 2, 1, 1}, {2, 1, 2, 1, 2}, {4, 1, 1, 1, 1}, {5, 0, 0, 0, 0}});

@@ -41,29 +41,15 @@ QString listUsageLine()
 
 int cmdList(const QStringList &args)
 {
-    if (args.isEmpty())
+    const std::optional<toolio::PageOptions> o = toolio::pageOptions(args);
+    if (!o)
         return usage();
-    const int kanriNo = toolio::receptionNumber(args[0]);
-    if (kanriNo == 0)
-        return usage();
-    QString folder, outPath, opsPath;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--data-folder") && hasValue)
-            folder = args[++i];
-        else if (a == QLatin1String("--out") && hasValue)
-            outPath = args[++i];
-        else if (a == QLatin1String("--ops") && hasValue)
-            opsPath = args[++i];
-        else
-            return usage();
-    }
-    const QString ext = QFileInfo(outPath).suffix().toLower();
+    const QString ext = QFileInfo(o->outPath).suffix().toLower();
     if (ext != QLatin1String("pdf") && ext != QLatin1String("png"))
         return usage();
-    if (!opsPath.isEmpty() && QFileInfo(opsPath).suffix().toLower() != QLatin1String("json"))
+    if (!o->opsPath.isEmpty() && QFileInfo(o->opsPath).suffix().toLower() != QLatin1String("json"))
         return usage();
+    QString folder = o->folder;
     if (!toolio::resolveDataFolder(folder))
         return 1;
 
@@ -71,8 +57,8 @@ int cmdList(const QStringList &args)
     TplSetPrinter printer;
     doc.setPrinter(&printer);
     doc.setTitle(QStringLiteral("出席者一覧表"));
-    if (const int code = buildList(kanriNo, folder, doc, printer))
+    if (const int code = buildList(o->kanriNo, folder, doc, printer))
         return code;
 
-    return toolio::writeDocument(doc, outPath, opsPath);
+    return toolio::writeDocument(doc, o->outPath, o->opsPath);
 }

@@ -57,35 +57,21 @@ QString reportUsageLine()
 
 int cmdReport(const QStringList &args)
 {
-    if (args.isEmpty())
+    const std::optional<toolio::PageOptions> o = toolio::pageOptions(args);
+    if (!o)
         return usage();
-    const int kanriNo = toolio::receptionNumber(args[0]);
-    if (kanriNo == 0)
-        return usage();
-    QString folder, outPath, opsPath;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size() && !args[i + 1].isEmpty();
-        if (a == QLatin1String("--data-folder") && hasValue)
-            folder = args[++i];
-        else if (a == QLatin1String("--out") && hasValue)
-            outPath = args[++i];
-        else if (a == QLatin1String("--ops") && hasValue)
-            opsPath = args[++i];
-        else
-            return usage();
-    }
-    const QString ext = QFileInfo(outPath).suffix().toLower();
+    const QString ext = QFileInfo(o->outPath).suffix().toLower();
     const bool csvOut = ext == QLatin1String("csv");
     if (!csvOut && ext != QLatin1String("pdf") && ext != QLatin1String("png"))
         return usage();
     // A table has no recording to write beside it.
-    if (!opsPath.isEmpty() && (csvOut || QFileInfo(opsPath).suffix().toLower() != QLatin1String("json")))
+    if (!o->opsPath.isEmpty() && (csvOut || QFileInfo(o->opsPath).suffix().toLower() != QLatin1String("json")))
         return usage();
+    QString folder = o->folder;
     if (!toolio::resolveDataFolder(folder))
         return 1;
-    const std::optional<rec::ReceptionSnapshot> s = toolio::loadReception(folder, kanriNo);
+    const std::optional<rec::ReceptionSnapshot> s = toolio::loadReception(folder, o->kanriNo);
     if (!s)
         return 1;
-    return csvOut ? writeCsv(*s, outPath) : writeList(*s, outPath, opsPath);
+    return csvOut ? writeCsv(*s, o->outPath) : writeList(*s, o->outPath, o->opsPath);
 }

@@ -170,6 +170,27 @@ SharedDatabase::~SharedDatabase()
         setDmMAIN(nullptr);
 }
 
+std::optional<PageOptions> pageOptions(const QStringList &args)
+{
+    PageOptions o;
+    o.kanriNo = args.isEmpty() ? 0 : receptionNumber(args[0]);
+    if (o.kanriNo == 0)
+        return std::nullopt;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].isEmpty();
+        if (a == QLatin1String("--data-folder") && hasValue)
+            o.folder = args[++i];
+        else if (a == QLatin1String("--out") && hasValue)
+            o.outPath = args[++i];
+        else if (a == QLatin1String("--ops") && hasValue)
+            o.opsPath = args[++i];
+        else
+            return std::nullopt;
+    }
+    return o;
+}
+
 int receptionNumber(const QString &arg)
 {
     bool ok = false;

@@ -42,6 +42,18 @@ QString databaseWriteError(const QString &folder, const DbError &e);
 
 // A reception number argument (1..99999999); 0 when it is not one.
 int receptionNumber(const QString &arg);
+// What a command that writes the pages of one reception takes:
+// "N --out FILE [--ops FILE.json] [--data-folder DIR]".
+struct PageOptions
+{
+    int kanriNo = 0;
+    QString folder, outPath, opsPath;
+};
+// Nullopt on a reception number that is none, an option it does not know, or
+// one without its value (an empty value is none: a script's unset variable
+// must not mean the default data folder).
+std::optional<PageOptions> pageOptions(const QStringList &args);
+
 // The whole reception from the data folder's database, read before anything
 // is drawn or written and the database closed again; nullopt, with the
 // message on stderr, when it cannot be read or is not registered.
