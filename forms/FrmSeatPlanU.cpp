@@ -181,6 +181,8 @@ TFrmSeatPlan::TFrmSeatPlan(QWidget *parent) : TFrmEditBase(seatPlanSettings(), p
     buildSidePanel();
     layOut();
     connectSignals();
+    // Narrower than its row of tools, the form would cut their texts.
+    setMinimumWidth(std::max(minimumWidth(), minimumSizeHint().width()));
 }
 
 TFrmSeatPlan::~TFrmSeatPlan() = default;
