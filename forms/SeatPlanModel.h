@@ -87,7 +87,7 @@ public:
     bool setSeatMax(int seats);
     // The groom's family on the right half and the bride's on the left (婿養子).
     bool setSidesSwapped(bool swapped);
-    static constexpr int MaxSeatsPerSide = 20;
+    static constexpr int MaxSeatsPerSide = rec::MaxSeatsPerSide;
 
     bool canUndo() const { return m_at > 0; }
     bool canRedo() const { return m_at + 1 < m_history.size(); }

@@ -21,6 +21,8 @@ namespace rec {
 
 constexpr int MaxTiers = 5;
 constexpr int MaxTables = 5;
+// SEATMAX a planner may set: 1..MaxSeatsPerSide.
+constexpr int MaxSeatsPerSide = 20;
 
 // ---------------------------------------------------------------- D_HED
 

@@ -84,6 +84,12 @@ TEST_F(SeatTool, SeatsTheUnseatedOrEveryoneNotLocked)
          QStringLiteral("1:1/1/1/1 2:1/2/1/1 3:1/1/0/1 4:0/0/0/0"),
          {QStringLiteral("1段 1列 松 2/4"), QStringLiteral("1段 2列 1/4"),
           QStringLiteral("席が決まっていない出席者1名：固定の友人")}},
+        {"sides swapped and three seats a side: the groom's guests on the right half, stored with the seats",
+         {QStringLiteral("--reseat-all"), QStringLiteral("--swap-sides"), QStringLiteral("--seats-per-side"),
+          QStringLiteral("3")},
+         QStringLiteral("1:1/2/0/1 2:1/1/0/1 3:1/2/1/1 4:0/0/0/0"),
+         {QStringLiteral("1段 1列 松 1/6"), QStringLiteral("1段 2列 2/6"),
+          QStringLiteral("席が決まっていない出席者1名：固定の友人")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,6 +102,9 @@ TEST_F(SeatTool, SeatsTheUnseatedOrEveryoneNotLocked)
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.lines);
         EXPECT_EQ(seats(), c.stored);
+        const bool options = c.more.contains(QStringLiteral("--swap-sides"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT SEATMAX || '/' || MUKO FROM D_HED")).toString(),
+                  options ? QStringLiteral("3/1") : QStringLiteral("2/0"));
         // The table names go back as they were.
         ASSERT_EQ(rec::loadTableNames(5).size(), 1);
         EXPECT_EQ(rec::loadTableNames(5).first().tblNm, QStringLiteral("松"));
@@ -140,7 +149,16 @@ TEST_F(SeatTool, RefusalsAndAFailedWriteChangeNothing)
          {QStringLiteral("seat"), QStringLiteral("9"), QStringLiteral("--data-folder"), dataFolder()},
          1,
          QStringLiteral("登録されていない管理番号です。（管理番号 9）")},
+        {"seats per side out of range", seat({QStringLiteral("--seats-per-side"), QStringLiteral("21")}), 2,
+         QStringLiteral("使い方: kivora-tool seat")},
+        {"seats per side not a number", seat({QStringLiteral("--seats-per-side"), QStringLiteral("x")}), 2,
+         QStringLiteral("使い方: kivora-tool seat")},
+        {"swapped and not", seat({QStringLiteral("--swap-sides"), QStringLiteral("--no-swap-sides")}), 2,
+         QStringLiteral("使い方: kivora-tool seat")},
         {"the write refused", seat(), 1, QStringLiteral("データベースに書き込めません。")},
+        {"the write refused, new options too",
+         seat({QStringLiteral("--seats-per-side"), QStringLiteral("3"), QStringLiteral("--swap-sides")}), 1,
+         QStringLiteral("データベースに書き込めません。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,6 +168,7 @@ TEST_F(SeatTool, RefusalsAndAFailedWriteChangeNothing)
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_EQ(seats(), before);
         ASSERT_EQ(rec::loadTableNames(5).size(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT SEATMAX || '/' || MUKO FROM D_HED")).toString(), QStringLiteral("2/0"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "chart/AutoSeat.h"
 #include "store/DbError.h"
 #include "store/Records.h"
+#include "store/UntDM.h"
 #include "tools/ToolIo.h"
 
 #include <algorithm>
@@ -35,11 +36,21 @@ void printTables(const rec::ReceptionSnapshot &s)
         }
 }
 
+// The value of --seats-per-side; -1 when it is not a whole number in range.
+int seatsPerSide(const QString &arg)
+{
+    bool ok = false;
+    const int n = arg.toInt(&ok);
+    return ok && n >= 1 && n <= rec::MaxSeatsPerSide ? n : -1;
+}
+
 } // namespace
 
 QString seatUsageLine()
 {
-    return QStringLiteral("使い方: kivora-tool seat 管理番号 [--reseat-all] [--data-folder DIR]");
+    return QStringLiteral("使い方: kivora-tool seat 管理番号 [--reseat-all] [--seats-per-side 1-%1]"
+                          " [--swap-sides|--no-swap-sides] [--data-folder DIR]")
+        .arg(rec::MaxSeatsPerSide);
 }
 
 int cmdSeat(const QStringList &args)
@@ -51,12 +62,23 @@ int cmdSeat(const QStringList &args)
         return usage();
     QString folder;
     autoseat::Scope scope = autoseat::Scope::Unseated;
+    int seatMax = 0; // 0: as stored
+    int muko = -1;   // -1: as stored
     for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--data-folder") && i + 1 < args.size())
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].isEmpty();
+        if (args[i] == QLatin1String("--data-folder") && hasValue)
             folder = args[++i];
         else if (args[i] == QLatin1String("--reseat-all"))
             scope = autoseat::Scope::AllNotLocked;
+        else if (args[i] == QLatin1String("--seats-per-side") && hasValue && seatMax == 0)
+            seatMax = seatsPerSide(args[++i]);
+        else if (args[i] == QLatin1String("--swap-sides") && muko < 0)
+            muko = 1;
+        else if (args[i] == QLatin1String("--no-swap-sides") && muko < 0)
+            muko = 0;
         else
+            return usage();
+        if (seatMax < 0)
             return usage();
     }
     if (!toolio::resolveDataFolder(folder))
@@ -64,6 +86,11 @@ int cmdSeat(const QStringList &args)
     std::optional<rec::ReceptionSnapshot> s = toolio::loadReception(folder, kanriNo);
     if (!s)
         return 1;
+    const bool newOptions = seatMax > 0 || muko >= 0;
+    if (seatMax > 0)
+        s->reception.seatMax = seatMax;
+    if (muko >= 0)
+        s->reception.muko = muko;
 
     const autoseat::Outcome o = autoseat::seat(*s, scope);
     {
@@ -71,8 +98,13 @@ int cmdSeat(const QStringList &args)
         if (!db.isOpen())
             return 1;
         try {
-            // The stored names go back as they are: seats and names in one transaction.
+            // The seating options it was made for, the seats and the stored
+            // names as they are: all in one transaction.
+            TTransaction tx;
+            if (newOptions)
+                rec::updateSeatingOptions(kanriNo, s->reception.seatMax, s->reception.muko);
             rec::saveSeating(kanriNo, s->tableNames, o.seats);
+            tx.Commit();
         } catch (const DbError &e) {
             err(toolio::databaseWriteError(folder, e));
             err(QStringLiteral("割り付けは保存されていません。"));
