@@ -165,10 +165,11 @@ void KivoraTest::refuse(const QString &name, const QString &event, const QString
                  .arg(name, event, table, condition));
         return;
     }
-    // A server's trigger runs a function of its own.
+    // A server's trigger runs a function of its own; the refusal is a
+    // constraint's, as SQLite's RAISE(ABORT) is.
     const QString condition = when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when);
     exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql"
-                        " AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$")
+                        " AS $$ BEGIN RAISE EXCEPTION 'refused' USING ERRCODE = 'check_violation'; END $$")
              .arg(name));
     exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1()")
              .arg(name, event, table, condition));
