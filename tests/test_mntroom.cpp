@@ -549,7 +549,7 @@ TEST_F(MntRoomTest, PaperSizeFromDeviceValues)
     }
 }
 
-TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
+TEST_P(MntRoomTestOnEngines, PrinterSettingsAreSavedAndRestored)
 {
     auto form = openForm();
     setNumber(*form, 12, QStringLiteral("用紙"));
@@ -962,7 +962,7 @@ TEST_P(MntRoomTestOnEngines, HeaderRowOrder)
     EXPECT_EQ(ui->edtKanriNm->statusTip(), QStringLiteral("管理名称"));
 }
 
-TEST_F(MntRoomTest, KeyboardOnlyRegistrationAndEscape)
+TEST_P(MntRoomTestOnEngines, KeyboardOnlyRegistrationAndEscape)
 {
     auto form = openForm();
     form->activateWindow();
@@ -1007,8 +1007,9 @@ TEST_F(MntRoomTest, KeyboardOnlyRegistrationAndEscape)
 
 // A paper setup belongs to one reception: what was chosen for another one,
 // or chosen and then cancelled, does not reach a reception without a file.
-TEST_F(MntRoomTest, PaperSetupDoesNotCarryOverToAReceptionWithoutAFile)
+TEST_P(MntRoomTestOnEngines, PaperSetupDoesNotCarryOverToAReceptionWithoutAFile)
 {
+    ASSERT_TRUE(QDir().mkpath(dataFolder())); // with the database on a server nothing has made it yet
     const TplSetPrinter fresh;
     {
         TplSetPrinter p;
