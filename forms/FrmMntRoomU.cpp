@@ -496,6 +496,7 @@ void TFrmMntRoom::bbtnExecuteClick()
     // The reception is saved either way; a paper setup that could not be
     // kept is said so, rather than reported as saved.
     const QString plv = printerSettingsPath(n);
+    makeDataFolder();
     QString why;
     if (!plSetPrinter.SaveSettings(plv, &why))
         prompter().warning(

@@ -57,6 +57,7 @@ void remember(int n)
     memory().number = n;
     QString error;
     // Losing the note only costs retyping the number next time.
+    makeDataFolder();
     fileio::writeFile(filePath(), QByteArray::number(n) + '\n', &error);
 }
 

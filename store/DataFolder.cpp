@@ -34,3 +34,9 @@ QString DatabasePath()
     const QString folder = DataFolder();
     return folder.isEmpty() ? QString() : folder + QStringLiteral("kivora.mdb");
 }
+
+bool makeDataFolder()
+{
+    const QString folder = DataFolder();
+    return !folder.isEmpty() && QDir().mkpath(folder);
+}

@@ -7,6 +7,11 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace lease {
 
 const Claimant &Claimant::self()
@@ -14,13 +19,33 @@ const Claimant &Claimant::self()
     static const Claimant me = [] {
         Claimant c;
         c.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        c.user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-        if (c.user.isEmpty())
-            c.user = QStringLiteral("?");
+        c.user = userName(QProcessEnvironment::systemEnvironment(), accountName());
         c.machine = QSysInfo::machineHostName();
         return c;
     }();
     return me;
+}
+
+QString userName(const QProcessEnvironment &env, const QString &account)
+{
+    // A service or a program started with an empty environment has none of
+    // the variables; the account still has a name.
+    for (const char *name : {"USER", "USERNAME", "LOGNAME"}) {
+        const QString value = env.value(QLatin1String(name));
+        if (!value.isEmpty())
+            return value;
+    }
+    return account.isEmpty() ? QStringLiteral("?") : account;
+}
+
+QString accountName()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd *pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+#endif
+    // Windows always sets USERNAME.
+    return QString();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // program never locks a reception for ever. Leases of different receptions
 // never wait for each other. Times are the database's clock.
 #include <QDateTime>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,14 @@ struct Claimant
     // This program's, made once.
     static const Claimant &self();
 };
+
+// The user's name as a lease shows it: the first of USER, USERNAME and
+// LOGNAME in `env` that is not empty, else `account` (the login name of the
+// account the program runs as), else "?".
+QString userName(const QProcessEnvironment &env, const QString &account);
+// The login name of the account this program runs as; empty where it cannot
+// be told.
+QString accountName();
 
 // A live lease of another program.
 struct Holder

@@ -78,7 +78,11 @@ protected:
 
 } // namespace
 
-TEST_F(DefaultTest, LoadsAndWritesBackEveryValue)
+// The cases that load and save records, on the file and on the test server.
+using DefaultTestOnEngines = OnEngines<DefaultTest>;
+KIVORA_ON_BOTH_ENGINES(DefaultTestOnEngines);
+
+TEST_P(DefaultTestOnEngines, LoadsAndWritesBackEveryValue)
 {
     exec(QStringLiteral("UPDATE M_SYSTEM SET NUM1 = 5, NUM2 = 2, STR1 = '  O''Brien様 ありがとう  ',"
                         " STR2 = '/pics/it''s table.png', STR3 = '/pics/back.jpg' WHERE CD = 1"));
@@ -105,7 +109,7 @@ TEST_F(DefaultTest, LoadsAndWritesBackEveryValue)
     EXPECT_EQ(sys(QStringLiteral("STR3")).toString(), QStringLiteral("/pics/back.jpg"));
 }
 
-TEST_F(DefaultTest, EmptiedValuesAreStoredAsNull)
+TEST_P(DefaultTestOnEngines, EmptiedValuesAreStoredAsNull)
 {
     exec(QStringLiteral("UPDATE M_SYSTEM SET NUM1 = 0, NUM2 = 2, STR1 = '末尾', STR2 = '/pics/table.png',"
                         " STR3 = '/pics/back.jpg' WHERE CD = 1"));
@@ -129,7 +133,7 @@ TEST_F(DefaultTest, EmptiedValuesAreStoredAsNull)
     EXPECT_TRUE(sys(QStringLiteral("STR3")).isNull());
 }
 
-TEST_F(DefaultTest, PicturesComeFromTheDialogs)
+TEST_P(DefaultTestOnEngines, PicturesComeFromTheDialogs)
 {
     auto form = openForm();
     EXPECT_EQ(form->tableShape(), 0);
@@ -148,7 +152,7 @@ TEST_F(DefaultTest, PicturesComeFromTheDialogs)
     EXPECT_EQ(sys(QStringLiteral("STR3")).toString(), QStringLiteral("/pics/b.ico"));
 }
 
-TEST_F(DefaultTest, NoAnswerAndCloseChangeNothing)
+TEST_P(DefaultTestOnEngines, NoAnswerAndCloseChangeNothing)
 {
     exec(QStringLiteral("UPDATE M_SYSTEM SET NUM2 = 1, STR1 = 'そのまま' WHERE CD = 1"));
     auto form = openForm();
@@ -163,7 +167,7 @@ TEST_F(DefaultTest, NoAnswerAndCloseChangeNothing)
     EXPECT_EQ(sys(QStringLiteral("NUM2")).toInt(), 1);
 }
 
-TEST_F(DefaultTest, MissingRowKeepsTheDesignState)
+TEST_P(DefaultTestOnEngines, MissingRowKeepsTheDesignState)
 {
     exec(QStringLiteral("DELETE FROM M_SYSTEM"));
     auto form = openForm();

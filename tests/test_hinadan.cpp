@@ -68,23 +68,6 @@ protected:
         EngineTest::TearDown();
     }
 
-    // Every update of D_HINA refused by the database, or allowed again.
-    void refuseUpdates(bool refuse)
-    {
-        if (engine == TestEngine::File)
-            exec(refuse ? QStringLiteral("CREATE TEMP TRIGGER no_update BEFORE UPDATE ON D_HINA "
-                                         "BEGIN SELECT RAISE(ABORT, 'locked'); END")
-                        : QStringLiteral("DROP TRIGGER no_update"));
-        else if (refuse)
-            for (const QString &sql : {QStringLiteral("CREATE FUNCTION no_update() RETURNS trigger LANGUAGE plpgsql"
-                                                      " AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$"),
-                                       QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON D_HINA"
-                                                      " FOR EACH ROW EXECUTE FUNCTION no_update()")})
-                exec(sql);
-        else
-            exec(QStringLiteral("DROP TRIGGER no_update ON D_HINA"));
-    }
-
     void set(int n)
     {
         ui->nedtKanriNo->setValue(n);
@@ -205,7 +188,7 @@ TEST_P(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
     EXPECT_EQ(shown(), QStringList(18, QString()));
     EXPECT_EQ(stored(5), before);
 
-    refuseUpdates(true);
+    refuse(QStringLiteral("no_update"), QStringLiteral("UPDATE"), QStringLiteral("D_HINA"));
     set(5);
     type(ui->edtSinpuNm, QStringLiteral("桜子"));
     scripted().clear();
@@ -222,7 +205,7 @@ TEST_P(HinadanTest, CancelAndFailedUpdateKeepTheStoredRow)
     EXPECT_EQ(stored(5), before);
     EXPECT_EQ(rows(), 1);
 
-    refuseUpdates(false);
+    allow(QStringLiteral("no_update"), QStringLiteral("D_HINA"));
     scripted().answers = {true};
     ui->bbtnExecute->click();
     EXPECT_EQ(stored(5).value(1), QStringLiteral("桜子"));

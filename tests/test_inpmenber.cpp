@@ -75,6 +75,8 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QSettings().remove(QStringLiteral("import")); // no choice left by another test of this process
     }
 
@@ -137,6 +139,26 @@ protected:
     // The controls of the dialog openForm() opened last.
     std::unique_ptr<ImportControls> ui;
 };
+
+// The cases that load and save records, on the file and on the test server.
+using InpMenberTestOnEngines = OnEngines<InpMenberTest>;
+KIVORA_ON_BOTH_ENGINES(InpMenberTestOnEngines);
+
+// The cases that import: on a server they are skipped, saying why, until an
+// import can start there.
+class InpMenberImport : public InpMenberTest
+{
+protected:
+    void SetUp() override
+    {
+        InpMenberTest::SetUp();
+        if (!IsSkipped() && engine == TestEngine::Server)
+            GTEST_SKIP() << "an import cannot start on a server yet: it prepares its SAVEPOINT statements, "
+                            "which PostgreSQL refuses (AttendeeImportInsert)";
+    }
+};
+using InpMenberImportOnEngines = OnEngines<InpMenberImport>;
+KIVORA_ON_BOTH_ENGINES(InpMenberImportOnEngines);
 
 TEST_F(InpMenberTest, PlainDialogWithItsControls)
 {
@@ -222,7 +244,7 @@ TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
     EXPECT_EQ(ui->cmbName->currentIndex(), 3);
 }
 
-TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
+TEST_P(InpMenberImportOnEngines, ImportAppendsOrClearsAndCloses)
 {
     ReceptionBuilder(3).guest(rec::Attendee{17, 0, 0, 0, 0, " ", " ", "前の出席者", "様"}).write();
     const QString file =
@@ -274,7 +296,7 @@ TEST_F(InpMenberTest, ImportAppendsOrClearsAndCloses)
     }
 }
 
-TEST_F(InpMenberTest, RefusalsBeforeAndAtTheQuestionChangeNothing)
+TEST_P(InpMenberTestOnEngines, RefusalsBeforeAndAtTheQuestionChangeNothing)
 {
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
     const QStringList before = guests(3);
@@ -317,7 +339,7 @@ TEST_F(InpMenberTest, RefusalsBeforeAndAtTheQuestionChangeNothing)
     EXPECT_EQ(guests(3), before);
 }
 
-TEST_F(InpMenberTest, HeaderCheckedAfterChoosingAOneLineFileClearsOnly)
+TEST_P(InpMenberImportOnEngines, HeaderCheckedAfterChoosingAOneLineFileClearsOnly)
 {
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
     auto f = openForm();
@@ -331,11 +353,11 @@ TEST_F(InpMenberTest, HeaderCheckedAfterChoosingAOneLineFileClearsOnly)
     EXPECT_EQ(f->result(), QDialog::Accepted);
 }
 
-TEST_F(InpMenberTest, RefusedLineAndDamagedBytesAreReported)
+TEST_P(InpMenberImportOnEngines, RefusedLineAndDamagedBytesAreReported)
 {
     ReceptionBuilder(3).write();
-    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON D_TABLE WHEN NEW.NAME = 'NG'"
-                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    refuse(QStringLiteral("refuse_ng"), QStringLiteral("INSERT"), QStringLiteral("D_TABLE"),
+           QStringLiteral("NEW.NAME = 'NG'"));
     auto f = openForm();
     ui->nedtKanriNo->setValue(3);
     choose(*f, csvFile(QStringLiteral("g.csv"), QString(), QByteArray("ok1\nNG\nx\x80y\n")));
@@ -353,7 +375,7 @@ TEST_F(InpMenberTest, RefusedLineAndDamagedBytesAreReported)
     EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1  | |ok1|様"), QStringLiteral("3  | |x\uFFFDy|様")}));
 }
 
-TEST_F(InpMenberTest, CancellingTheProgressKeepsTheOldGuests)
+TEST_P(InpMenberImportOnEngines, CancellingTheProgressKeepsTheOldGuests)
 {
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
     const QStringList before = guests(3);
@@ -447,7 +469,7 @@ TEST_F(InpMenberTest, KeyboardLookupAndSearch)
     EXPECT_TRUE(scripted().all().isEmpty());
 }
 
-TEST_F(InpMenberTest, ClearingAsksWithTheNumberOfGuests)
+TEST_P(InpMenberImportOnEngines, ClearingAsksWithTheNumberOfGuests)
 {
     const QString file = csvFile(QStringLiteral("g.csv"), QStringLiteral("友人,田中 太郎,様\r\n"));
     const QStringList typed = {QStringLiteral("1  | |一|様"), QStringLiteral("2  | |二|様"),
@@ -569,7 +591,7 @@ TEST_F(InpMenberTest, PreviewFollowsTheHeaderAndTheMappingAndIsRemembered)
     }
 }
 
-TEST_F(InpMenberTest, DatabaseFailuresAreSaidInJapanese)
+TEST_P(InpMenberTestOnEngines, DatabaseFailuresAreSaidInJapanese)
 {
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
     const QString file = csvFile(QStringLiteral("g.csv"), QStringLiteral("友人,田中 太郎\r\n"));
@@ -604,7 +626,7 @@ TEST_F(InpMenberTest, DatabaseFailuresAreSaidInJapanese)
     }
 }
 
-TEST_F(InpMenberTest, AttributeColumnsChosenByHandAreImportedAndRemembered)
+TEST_P(InpMenberImportOnEngines, AttributeColumnsChosenByHandAreImportedAndRemembered)
 {
     ReceptionBuilder(4).write();
     // No name the dialog knows: every column is chosen by hand.

@@ -228,3 +228,34 @@ TEST_P(Lease, AnEditingFormHoldsItsReceptionAndAnotherProgramMayLookButNotSave)
 }
 
 KIVORA_ON_BOTH_ENGINES(Lease);
+
+// The holder's name comes from the first of USER, USERNAME and LOGNAME that
+// has one, then from the account, so a program started without them (a
+// service, env -i) is still named.
+TEST(LeaseHolderName, TakenFromTheEnvironmentThenTheAccount)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList env; // NAME=value
+        QString account, expected;
+    };
+    const QList<Case> cases = {
+        {"USER first", {"USER=taro", "USERNAME=hanako", "LOGNAME=jiro"}, "kivora", "taro"},
+        {"USERNAME without USER", {"USERNAME=hanako", "LOGNAME=jiro"}, "kivora", "hanako"},
+        {"LOGNAME alone", {"LOGNAME=jiro"}, "kivora", "jiro"},
+        {"empty values are no names", {"USER=", "USERNAME=", "LOGNAME=saburo"}, "kivora", "saburo"},
+        {"no variables: the account", {"HOME=/nowhere"}, "kivora", "kivora"},
+        {"nothing at all", {}, "", "?"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env;
+        for (const QString &pair : c.env)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        EXPECT_EQ(lease::userName(env, c.account), c.expected);
+    }
+#ifdef Q_OS_UNIX
+    EXPECT_FALSE(lease::accountName().isEmpty()); // every account running the tests has a name
+#endif
+}

@@ -166,9 +166,11 @@ protected:
     // Slots "row-col" of a table's rows for reception n, in order.
     QString slotList(const QString &table, int n, const QString &extra = QString())
     {
-        return scalar(QStringLiteral("SELECT group_concat(s, ' ') FROM (SELECT DISTINCT TBLROW || '-' || TBLCOL AS s"
-                                     " FROM %1 WHERE KANRINO = %2 %3 ORDER BY s)")
-                          .arg(table)
+        const QString joined = engine == TestEngine::File ? QStringLiteral("group_concat(s, ' ')")
+                                                          : QStringLiteral("string_agg(s, ' ' ORDER BY s)");
+        return scalar(QStringLiteral("SELECT %1 FROM (SELECT DISTINCT TBLROW || '-' || TBLCOL AS s"
+                                     " FROM %2 WHERE KANRINO = %3 %4 ORDER BY s) AS slots")
+                          .arg(joined, table)
                           .arg(n)
                           .arg(extra))
             .toString();
@@ -208,7 +210,11 @@ std::vector<bool> tiersShown(const TFrmMntRoom &form)
 
 } // namespace
 
-TEST_F(MntRoomTest, NewReceptionStartsFromDefaultsAndInsertsEveryColumn)
+// The cases that load and save records, on the file and on the test server.
+using MntRoomTestOnEngines = OnEngines<MntRoomTest>;
+KIVORA_ON_BOTH_ENGINES(MntRoomTestOnEngines);
+
+TEST_P(MntRoomTestOnEngines, NewReceptionStartsFromDefaultsAndInsertsEveryColumn)
 {
     exec(QStringLiteral("UPDATE M_SYSTEM SET NUM1 = 7, NUM2 = 2, STR1 = '本日はありがとうございました',"
                         " STR2 = '/pics/table.png', STR3 = '/pics/back.jpg' WHERE CD = 1"));
@@ -284,7 +290,7 @@ TEST_F(MntRoomTest, NewReceptionStartsFromDefaultsAndInsertsEveryColumn)
     EXPECT_EQ(ui->cmbRow->currentIndex(), -1);
 }
 
-TEST_F(MntRoomTest, BlankNameAsksAndStoresNullWithEmptyClosingText)
+TEST_P(MntRoomTestOnEngines, BlankNameAsksAndStoresNullWithEmptyClosingText)
 {
     seedReception(3, {2}, false);
     auto form = openForm();
@@ -394,7 +400,7 @@ TEST(LayoutTrimRule, DropsWhatFallsOutsideTheNewLayout)
     }
 }
 
-TEST_F(MntRoomTest, LayoutChangeUnseatsAndDropsNamesAndPositionsOutsideIt)
+TEST_P(MntRoomTestOnEngines, LayoutChangeUnseatsAndDropsNamesAndPositionsOutsideIt)
 {
     seedReception(5, {4, 3, 4});
     seedReception(6, {4, 3, 4});
@@ -441,7 +447,7 @@ TEST_F(MntRoomTest, LayoutChangeUnseatsAndDropsNamesAndPositionsOutsideIt)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABLE WHERE KANRINO = 6 AND TBLROW = 0")).toInt(), 0);
 }
 
-TEST_F(MntRoomTest, LongTablesLockOneTierAndTrimTheOthers)
+TEST_P(MntRoomTestOnEngines, LongTablesLockOneTierAndTrimTheOthers)
 {
     seedReception(7, {4, 3, 4});
     auto form = openForm();
@@ -471,7 +477,7 @@ TEST_F(MntRoomTest, LongTablesLockOneTierAndTrimTheOthers)
     EXPECT_EQ(ui->cmbRow->currentIndex(), 0);
 }
 
-TEST_F(MntRoomTest, PicturesAndTheirShapeRule)
+TEST_P(MntRoomTestOnEngines, PicturesAndTheirShapeRule)
 {
     exec(QStringLiteral("UPDATE M_SYSTEM SET NUM2 = 0, STR2 = '/pics/ignored.png' WHERE CD = 1"));
     auto form = openForm();
@@ -543,7 +549,7 @@ TEST_F(MntRoomTest, PaperSizeFromDeviceValues)
     }
 }
 
-TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
+TEST_P(MntRoomTestOnEngines, PrinterSettingsAreSavedAndRestored)
 {
     auto form = openForm();
     setNumber(*form, 12, QStringLiteral("用紙"));
@@ -609,7 +615,7 @@ TEST_F(MntRoomTest, PrinterSettingsAreSavedAndRestored)
     EXPECT_EQ(rows(QStringLiteral("D_HED"), 14), 1);
 }
 
-TEST_F(MntRoomTest, QuotesAreStoredAndShownAsTyped)
+TEST_P(MntRoomTestOnEngines, QuotesAreStoredAndShownAsTyped)
 {
     auto form = openForm();
     ui->nedtKanriNo->setValue(31);
@@ -655,7 +661,7 @@ TEST_F(MntRoomTest, QuotesAreStoredAndShownAsTyped)
     check();
 }
 
-TEST_F(MntRoomTest, DeleteRemovesAllRowsAndKeepsThePrinterSettingsFile)
+TEST_P(MntRoomTestOnEngines, DeleteRemovesAllRowsAndKeepsThePrinterSettingsFile)
 {
     seedReception(12, {4, 3, 4});
     seedReception(13, {2});
@@ -695,10 +701,10 @@ TEST_F(MntRoomTest, DeleteRemovesAllRowsAndKeepsThePrinterSettingsFile)
 
 // Failing writes: a trigger makes one statement of the sequence fail; the
 // database must be exactly as before and the form's own message shown.
-TEST_F(MntRoomTest, FailedUpdateChangesNothing)
+TEST_P(MntRoomTestOnEngines, FailedUpdateChangesNothing)
 {
     seedReception(5, {4, 3, 4});
-    exec(QStringLiteral("CREATE TRIGGER fail_hed BEFORE UPDATE ON D_HED BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    refuse(QStringLiteral("fail_hed"), QStringLiteral("UPDATE"), QStringLiteral("D_HED"));
     auto form = openForm();
     setNumber(*form, 5);
     ui->edtTitle->setText(QStringLiteral("変更"));
@@ -715,7 +721,7 @@ TEST_F(MntRoomTest, FailedUpdateChangesNothing)
 
     // A reception deleted behind the form's back: nothing is updated, so
     // nothing is reported as saved and no seat is touched.
-    exec(QStringLiteral("DROP TRIGGER fail_hed"));
+    allow(QStringLiteral("fail_hed"), QStringLiteral("D_HED"));
     exec(QStringLiteral("DELETE FROM D_HED WHERE KANRINO = 5"));
     ui->cmbRow->setCurrentIndex(0);
     scripted().clear();
@@ -727,10 +733,10 @@ TEST_F(MntRoomTest, FailedUpdateChangesNothing)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABLE WHERE KANRINO = 5 AND TBLROW = 0")).toInt(), 0);
 }
 
-TEST_F(MntRoomTest, FailedTrimmingRollsBackTheWholeUpdate)
+TEST_P(MntRoomTestOnEngines, FailedTrimmingRollsBackTheWholeUpdate)
 {
     seedReception(5, {4, 3, 4});
-    exec(QStringLiteral("CREATE TRIGGER fail_pos BEFORE DELETE ON D_TABPOS BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    refuse(QStringLiteral("fail_pos"), QStringLiteral("DELETE"), QStringLiteral("D_TABPOS"));
     auto form = openForm();
     setNumber(*form, 5);
     ui->cmbRow->setCurrentIndex(1);
@@ -749,10 +755,10 @@ TEST_F(MntRoomTest, FailedTrimmingRollsBackTheWholeUpdate)
     EXPECT_FALSE(QFile::exists(dataFolder() + QStringLiteral("PlPrint5.plv")));
 }
 
-TEST_F(MntRoomTest, FailedDeleteKeepsEveryRow)
+TEST_P(MntRoomTestOnEngines, FailedDeleteKeepsEveryRow)
 {
     seedReception(5, {4, 3, 4});
-    exec(QStringLiteral("CREATE TRIGGER fail_nm BEFORE DELETE ON D_TABNM BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    refuse(QStringLiteral("fail_nm"), QStringLiteral("DELETE"), QStringLiteral("D_TABNM"));
     auto form = openForm();
     setNumber(*form, 5);
     scripted().clear();
@@ -768,7 +774,7 @@ TEST_F(MntRoomTest, FailedDeleteKeepsEveryRow)
 }
 
 // A new user's first reception, from registration to deletion.
-TEST_F(MntRoomTest, NewUserRegistersChangesReopensAndDeletes)
+TEST_P(MntRoomTestOnEngines, NewUserRegistersChangesReopensAndDeletes)
 {
     auto form = openForm();
     ui->nedtKanriNo->setValue(12);
@@ -941,7 +947,7 @@ TEST_F(MntRoomTest, OlderSettingsPlaceStandsInOnlyForAMissingFile)
 }
 
 // The registration header: the name has its caption, the badge comes last.
-TEST_F(MntRoomTest, HeaderRowOrder)
+TEST_P(MntRoomTestOnEngines, HeaderRowOrder)
 {
     auto form = openForm();
     const QLayout *row = control<QFrame>(form.get(), "pnlKanri")->layout();
@@ -956,7 +962,7 @@ TEST_F(MntRoomTest, HeaderRowOrder)
     EXPECT_EQ(ui->edtKanriNm->statusTip(), QStringLiteral("管理名称"));
 }
 
-TEST_F(MntRoomTest, KeyboardOnlyRegistrationAndEscape)
+TEST_P(MntRoomTestOnEngines, KeyboardOnlyRegistrationAndEscape)
 {
     auto form = openForm();
     form->activateWindow();
@@ -1001,8 +1007,9 @@ TEST_F(MntRoomTest, KeyboardOnlyRegistrationAndEscape)
 
 // A paper setup belongs to one reception: what was chosen for another one,
 // or chosen and then cancelled, does not reach a reception without a file.
-TEST_F(MntRoomTest, PaperSetupDoesNotCarryOverToAReceptionWithoutAFile)
+TEST_P(MntRoomTestOnEngines, PaperSetupDoesNotCarryOverToAReceptionWithoutAFile)
 {
+    ASSERT_TRUE(QDir().mkpath(dataFolder())); // with the database on a server nothing has made it yet
     const TplSetPrinter fresh;
     {
         TplSetPrinter p;

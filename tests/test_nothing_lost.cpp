@@ -50,6 +50,13 @@ const QString DiskFull = QStringLiteral("原因：ディスクの空き容量が
 const QString Locked = QStringLiteral(
     "原因：ほかのプログラム（もう一つのキボラや kivora-tool）がデータベースを使用中です。しばらく待ってからやり直してください。");
 
+// A server's tables with their columns, as the catalogue has them.
+const QString ServerTablesSql = QStringLiteral(
+    "SELECT upper(table_name), upper(table_name) || ' (' || string_agg(column_name || ' ' || data_type"
+    " || CASE WHEN is_nullable = 'NO' THEN ' NOT NULL' ELSE '' END || coalesce(' DEFAULT ' || column_default, ''),"
+    " ', ' ORDER BY ordinal_position) || ')' FROM information_schema.columns WHERE table_schema = current_schema()"
+    " GROUP BY table_name ORDER BY table_name");
+
 // One write sequence of a form, driven as a user would.
 struct Sequence
 {
@@ -97,9 +104,7 @@ protected:
     // A database of its own for every attempt, seeded the same way each time.
     void freshWedding()
     {
-        dm.Close();
-        for (const char *suffix : {"", "-journal"})
-            QFile::remove(DatabasePath() + QLatin1String(suffix));
+        dropDatabase();
         openFreshDatabase();
         wedding().write();
         ReceptionBuilder(6)
@@ -133,36 +138,63 @@ protected:
         return b;
     }
 
-    // The whole database as text: every table, every row in storage order,
-    // every value with its type; of the leases, which a form takes as it
-    // loads, only the table.
+    // The whole database as text: its schema, every row of every table in
+    // storage order (on a server, which keeps no order, ordered by every
+    // column), every value with its type; of the leases, which a form takes
+    // as it loads, only the table.
     QString dump()
     {
+        const bool server = engine == TestEngine::Server;
         QStringList out;
         QSqlQuery tables(dm.ADOCMDB());
-        EXPECT_TRUE(tables.exec(QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY type, name")));
+        EXPECT_TRUE(tables.exec(server ? ServerTablesSql
+                                       : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE "
+                                                        "type = 'table' ORDER BY name")));
         QStringList names;
         while (tables.next()) {
             out << tables.value(1).toString();
-            if (!tables.value(0).toString().startsWith(QLatin1String("sqlite_autoindex")))
-                names << tables.value(0).toString();
+            names << tables.value(0).toString();
         }
+        out << schemaExtras();
         names.removeAll(QStringLiteral("D_LEASE"));
         for (const QString &t : names) {
             QSqlQuery q(dm.ADOCMDB());
-            if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t)))
-                continue; // an index
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i) {
-                    const QVariant v = q.value(i);
-                    row << (v.isNull() ? QStringLiteral("NULL")
-                                       : QLatin1String(v.typeName()) + QLatin1Char(':') + v.toString());
-                }
-                out << t + QLatin1Char(' ') + row.join(QLatin1Char('|'));
-            }
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(t))) << t.toStdString();
+            QStringList order;
+            for (int i = 1; i <= q.record().count(); ++i)
+                order << QString::number(i);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                   .arg(t, server ? order.join(QLatin1Char(',')) : QStringLiteral("rowid"))));
+            while (q.next())
+                out << t + QLatin1Char(' ') + rowText(q);
         }
         return out.join(QLatin1Char('\n'));
+    }
+
+    // Every index (and on a file the triggers and views), with its definition.
+    QStringList schemaExtras()
+    {
+        QSqlQuery q(dm.ADOCMDB());
+        EXPECT_TRUE(q.exec(engine == TestEngine::Server
+                               ? QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                                "ORDER BY indexname")
+                               : QStringLiteral("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM "
+                                                "sqlite_master WHERE type <> 'table' ORDER BY type, name")));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    static QString rowText(const QSqlQuery &q)
+    {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            row << (v.isNull() ? QStringLiteral("NULL")
+                               : QLatin1String(v.typeName()) + QLatin1Char(':') + v.toString());
+        }
+        return row.join(QLatin1Char('|'));
     }
 
     static QByteArray bytes()
@@ -227,8 +259,10 @@ protected:
             TQuery::FailStatement(0);
             EXPECT_EQ(prompts(), s.failed(k));
             EXPECT_EQ(dump(), before);
-            EXPECT_TRUE(bytes() == beforeBytes) << "the file changed";
-            EXPECT_FALSE(QFile::exists(DatabasePath() + QStringLiteral("-journal")));
+            if (engine == TestEngine::File) {
+                EXPECT_TRUE(bytes() == beforeBytes) << "the file changed";
+                EXPECT_FALSE(QFile::exists(DatabasePath() + QStringLiteral("-journal")));
+            }
             if (!s.canRetry(*form)) {
                 ADD_FAILURE() << "the form cannot try again";
                 continue;
@@ -264,7 +298,10 @@ protected:
     }
 };
 
-TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
+// The cases that are not about a file, run on the file and on the test server.
+using NothingLostOnEngines = OnEngines<NothingLost>;
+
+TEST_P(NothingLostOnEngines, EveryStatementOfEveryWriteSequenceFailsCleanly)
 {
     const QString askRoom = QStringLiteral("question: 更新します。\n\rよろしいですか？");
     const QString askDelete = QStringLiteral("question: 削除します。\n\rよろしいですか？");
@@ -466,12 +503,22 @@ TEST_F(NothingLost, EveryStatementOfEveryWriteSequenceFailsCleanly)
          imported(askImport),
          importOpen},
     };
-    int injected = 0;
-    for (const Sequence &s : sequences)
+    int injected = 0, run = 0;
+    for (const Sequence &s : sequences) {
+        // A server refuses the import's savepoints (they are prepared, which
+        // PostgreSQL allows for no SAVEPOINT), so an import fails there before
+        // its first row: said in the output rather than passed over.
+        if (engine == TestEngine::Server && QByteArray(s.name).startsWith("CSV import")) {
+            std::cout << "[ not run  ] " << s.name << ": the import cannot start on a server yet" << std::endl;
+            continue;
+        }
         injected += failEachStatement(s);
-    std::cout << "[ summary  ] " << std::size(sequences) << " write sequences, " << injected << " injected failures"
-              << std::endl;
+        ++run;
+    }
+    std::cout << "[ summary  ] " << run << " write sequences, " << injected << " injected failures" << std::endl;
 }
+
+KIVORA_ON_BOTH_ENGINES(NothingLostOnEngines);
 
 // The disk fills up while the attendee list is written: the cause is said,
 // the stored list stays, and the same list is saved once there is room.

@@ -171,7 +171,11 @@ protected:
 
 } // namespace
 
-TEST_F(SeatPlanTest, LoadDrawsEveryTableAndListsTheGuestsWithoutSeat)
+// The cases that load and save records, on the file and on the test server.
+using SeatPlanTestOnEngines = OnEngines<SeatPlanTest>;
+KIVORA_ON_BOTH_ENGINES(SeatPlanTestOnEngines);
+
+TEST_P(SeatPlanTestOnEngines, LoadDrawsEveryTableAndListsTheGuestsWithoutSeat)
 {
     writeReception();
     auto f = openForm(1);
@@ -361,7 +365,7 @@ TEST_F(SeatPlanTest, ATableIsDraggedAlongItsTierAndNamedOnTheDoubleClick)
     EXPECT_EQ(f->model().tableName(1, 1), QStringLiteral("松"));
 }
 
-TEST_F(SeatPlanTest, UpdateStoresSeatsNamesAndPositionsAndReopensAsLeft)
+TEST_P(SeatPlanTestOnEngines, UpdateStoresSeatsNamesAndPositionsAndReopensAsLeft)
 {
     writeReception();
     auto f = openForm(1);
@@ -390,23 +394,21 @@ TEST_F(SeatPlanTest, UpdateStoresSeatsNamesAndPositionsAndReopensAsLeft)
     EXPECT_EQ(again->model().tableName(1, 2), QStringLiteral("竹"));
 }
 
-TEST_F(SeatPlanTest, AFailedUpdateStoresNothingAndKeepsTheWorkingState)
+TEST_P(SeatPlanTestOnEngines, AFailedUpdateStoresNothingAndKeepsTheWorkingState)
 {
     writeReception();
     const QStringList seats = storedSeats(1);
     const QStringList names = storedNames(1);
     struct Case
     {
-        const char *what, *trigger;
+        const char *what, *event, *table, *when;
     } cases[] = {
-        {"a seat update fails", "CREATE TEMP TRIGGER fail BEFORE UPDATE ON D_TABLE WHEN NEW.KJNNO = 4 "
-                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"},
-        {"a position insert fails last", "CREATE TEMP TRIGGER fail BEFORE INSERT ON D_TABPOS WHEN NEW.TBLROW = 2 "
-                                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"},
+        {"a seat update fails", "UPDATE", "D_TABLE", "NEW.KJNNO = 4"},
+        {"a position insert fails last", "INSERT", "D_TABPOS", "NEW.TBLROW = 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        exec(QString::fromUtf8(c.trigger));
+        refuse(QStringLiteral("fail"), QLatin1String(c.event), QLatin1String(c.table), QLatin1String(c.when));
         auto f = openForm(1);
         f->moveGuests({4}, {2, 1, 1}, 0);
         f->moveTable(2, 1, 3);
@@ -426,7 +428,7 @@ TEST_F(SeatPlanTest, AFailedUpdateStoresNothingAndKeepsTheWorkingState)
         EXPECT_EQ(f->model().tablePosition(2, 1), 3);
         EXPECT_FALSE(f->closeQuestion().isEmpty());
 
-        exec(QStringLiteral("DROP TRIGGER fail"));
+        allow(QStringLiteral("fail"), QLatin1String(c.table));
         scripted().clear();
         update(*f);
         EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList({"正常に更新されました。"}));
@@ -437,7 +439,7 @@ TEST_F(SeatPlanTest, AFailedUpdateStoresNothingAndKeepsTheWorkingState)
     }
 }
 
-TEST_F(SeatPlanTest, CloseAsksOnlyWhileSomethingIsNotStored)
+TEST_P(SeatPlanTestOnEngines, CloseAsksOnlyWhileSomethingIsNotStored)
 {
     writeReception();
     auto f = openForm(1);

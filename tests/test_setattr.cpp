@@ -23,6 +23,8 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         setDmMAIN(&dm);
         ReceptionBuilder b(3);
         const char *guests[][3] = {
@@ -89,7 +91,11 @@ protected:
 
 } // namespace
 
-TEST_F(SetAttr, ShowsEveryGuestWithStoredValuesAndDefaults)
+// The cases that load and save records, on the file and on the test server.
+using SetAttrOnEngines = OnEngines<SetAttr>;
+KIVORA_ON_BOTH_ENGINES(SetAttrOnEngines);
+
+TEST_P(SetAttrOnEngines, ShowsEveryGuestWithStoredValuesAndDefaults)
 {
     ASSERT_EQ(grid->rowCount(), 6);
     EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("青木 一郎"));
@@ -117,7 +123,7 @@ TEST_F(SetAttr, GuessFillsOnlyWhatIsNotSetAndSaysHowMany)
     }
 }
 
-TEST_F(SetAttr, AValueSetOnSelectedRowsAtOnceIsSaved)
+TEST_P(SetAttrOnEngines, AValueSetOnSelectedRowsAtOnceIsSaved)
 {
     selectRows({0, 2, 3});
     setValue(attr::Field::Gift, QStringLiteral("B"));
@@ -176,7 +182,7 @@ TEST_F(SetAttr, FilterAndSortWorkOnAnyColumnAndBulkSetSkipsHiddenRows)
     EXPECT_EQ(third.meal, 3);
 }
 
-TEST_F(SetAttr, ACellThatIsNotUnderstoodStopsTheSave)
+TEST_P(SetAttrOnEngines, ACellThatIsNotUnderstoodStopsTheSave)
 {
     grid->item(2, TFrmSetAttr::FirstAttrColumn + int(attr::Field::Carfare))->setText(QStringLiteral("たくさん"));
     control<QPushButton>(form.get(), "bbtnExecute")->click();
@@ -227,6 +233,8 @@ protected:
     void SetUp() override
     {
         SetAttr::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // Guests 3 and 6 children, guest 5 a parent; guest 1 gets no suggestion.
         selectRows({2, 5});
         setValue(attr::Field::Age, QStringLiteral("小学生"));
@@ -238,7 +246,11 @@ protected:
     QString honor(int row) const { return grid->item(row, TFrmSetAttr::HonorColumn)->text(); }
 };
 
-TEST_F(SetAttrHonor, SuggestionIsOfferedAndAppliedOnlyToTheChosenRowsThenSaved)
+// The cases that load and save records, on the file and on the test server.
+using SetAttrHonorOnEngines = OnEngines<SetAttrHonor>;
+KIVORA_ON_BOTH_ENGINES(SetAttrHonorOnEngines);
+
+TEST_P(SetAttrHonorOnEngines, SuggestionIsOfferedAndAppliedOnlyToTheChosenRowsThenSaved)
 {
     const QStringList offered = {QString(),
                                  QString(),
@@ -272,7 +284,7 @@ TEST_F(SetAttrHonor, SuggestionIsOfferedAndAppliedOnlyToTheChosenRowsThenSaved)
     EXPECT_EQ(rec::loadAttributes(3).size(), 4); // the attributes went with them
 }
 
-TEST_F(SetAttrHonor, DecliningChangesNothing)
+TEST_P(SetAttrHonorOnEngines, DecliningChangesNothing)
 {
     selectRows({2, 4, 5});
     scripted().answers = {false};

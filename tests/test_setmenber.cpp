@@ -73,6 +73,8 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ReceptionBuilder(1).bare().named(QStringLiteral("山田家・佐藤家")).write();
         ReceptionBuilder(2).bare().named(QStringLiteral("別の披露宴")).write();
     }
@@ -197,6 +199,10 @@ TEST(SetMenberRules, RowToStoredRecord)
     EXPECT_EQ(menber::columnWidths(733), at733);
 }
 
+// The cases that load and save records, on the file and on the test server.
+using SetMenberTestOnEngines = OnEngines<SetMenberTest>;
+KIVORA_ON_BOTH_ENGINES(SetMenberTestOnEngines);
+
 TEST_F(SetMenberTest, LayoutColumnsAndMenuEntry)
 {
     auto f = openForm(1);
@@ -224,7 +230,7 @@ TEST_F(SetMenberTest, LayoutColumnsAndMenuEntry)
     EXPECT_NE(qobject_cast<TFrmSetMenber *>(fromMenu.get()), nullptr);
 }
 
-TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
+TEST_P(SetMenberTestOnEngines, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
 {
     storeThree();
     auto f = openForm(1);
@@ -302,7 +308,7 @@ TEST_F(SetMenberTest, EditedListIsWrittenBackNumberedWithSeatsUnchanged)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM D_TABNM")).toInt(), 1);
 }
 
-TEST_F(SetMenberTest, BlankTextsAndTrimming)
+TEST_P(SetMenberTestOnEngines, BlankTextsAndTrimming)
 {
     auto f = openForm(1);
     const Ui ui(*f);
@@ -390,12 +396,12 @@ TEST_F(SetMenberTest, RowButtonsWithoutSelectionOrAtTheEnds)
     EXPECT_EQ(stored(2).size(), 1);
 }
 
-TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
+TEST_P(SetMenberTestOnEngines, FailedUpdateLeavesStoredAttendeesAsTheyWere)
 {
     storeThree();
     const QStringList before = stored(1);
-    exec(QStringLiteral("CREATE TEMP TRIGGER fail_second BEFORE INSERT ON D_TABLE WHEN NEW.KJNNO = 2 "
-                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    refuse(QStringLiteral("fail_second"), QStringLiteral("INSERT"), QStringLiteral("D_TABLE"),
+           QStringLiteral("NEW.KJNNO = 2"));
     auto f = openForm(1);
     const Ui ui(*f);
     type(ui.edtName, QStringLiteral("新しい人"));
@@ -416,7 +422,7 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Once the fault is gone the same list is written.
-    exec(QStringLiteral("DROP TRIGGER fail_second"));
+    allow(QStringLiteral("fail_second"), QStringLiteral("D_TABLE"));
     scripted().clear();
     update(*f);
     EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList({"正常に更新されました。"}));
@@ -424,7 +430,7 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
     EXPECT_EQ(stored(1).value(3), QStringLiteral("4|0|0|0|0| | |新しい人| "));
 
     // Answering Yes to the close question closes the form.
-    exec(QStringLiteral("CREATE TEMP TRIGGER fail_all BEFORE INSERT ON D_TABLE BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    refuse(QStringLiteral("fail_all"), QStringLiteral("INSERT"), QStringLiteral("D_TABLE"));
     ui.nedtKanriNo->setValue(1);
     ui.bbtnSet->click();
     scripted().answers = {true, true};
@@ -433,7 +439,7 @@ TEST_F(SetMenberTest, FailedUpdateLeavesStoredAttendeesAsTheyWere)
     EXPECT_EQ(stored(1).size(), 4);
 }
 
-TEST_F(SetMenberTest, NewUserTypesTenGuestsAndFindsThemAgain)
+TEST_P(SetMenberTestOnEngines, NewUserTypesTenGuestsAndFindsThemAgain)
 {
     auto f = openForm(1);
     const Ui ui(*f);
@@ -527,7 +533,7 @@ TEST_F(SetMenberTest, KeyboardOnlyEntryAndEscape)
     EXPECT_EQ(listed(*f).size(), 1);
 }
 
-TEST_F(SetMenberTest, SelectedRowsAreDeletedInOneStepAndWrittenInOneTransaction)
+TEST_P(SetMenberTestOnEngines, SelectedRowsAreDeletedInOneStepAndWrittenInOneTransaction)
 {
     ReceptionBuilder guests(1);
     for (int i = 1; i <= 45; ++i)
@@ -558,14 +564,14 @@ TEST_F(SetMenberTest, SelectedRowsAreDeletedInOneStepAndWrittenInOneTransaction)
     EXPECT_EQ(left, QStringList({"客01", "客02", "客43", "客44", "客45"}));
 
     // The write is all or nothing: a failure on the fourth row keeps all 45.
-    exec(QStringLiteral("CREATE TEMP TRIGGER fail_fourth BEFORE INSERT ON D_TABLE WHEN NEW.KJNNO = 4 "
-                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    refuse(QStringLiteral("fail_fourth"), QStringLiteral("INSERT"), QStringLiteral("D_TABLE"),
+           QStringLiteral("NEW.KJNNO = 4"));
     scripted().clear();
     scripted().answers = {true, false};
     ui.bbtnExecute->click();
     EXPECT_EQ(stored(1).size(), 45);
     EXPECT_EQ(ui.lstvMenber->topLevelItemCount(), 5);
-    exec(QStringLiteral("DROP TRIGGER fail_fourth"));
+    allow(QStringLiteral("fail_fourth"), QStringLiteral("D_TABLE"));
     update(*f);
     EXPECT_EQ(stored(1), QStringList({"1|0|0|0|0| | |客01|様", "2|0|0|0|0| | |客02|様", "3|0|0|0|0| | |客43|様",
                                       "4|0|0|0|0| | |客44|様", "5|0|0|0|0| | |客45|様"}));

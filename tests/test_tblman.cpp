@@ -119,6 +119,22 @@ protected:
         openFreshDatabase();
     }
 
+    // Every update of D_TABLE from now on leaves the attendee's number in
+    // the table `written`.
+    void logUpdates()
+    {
+        exec(QStringLiteral("CREATE TABLE written (k INTEGER)"));
+        if (engine == TestEngine::File) {
+            exec(QStringLiteral(
+                "CREATE TRIGGER log_update AFTER UPDATE ON D_TABLE BEGIN INSERT INTO written VALUES (NEW.KJNNO); END"));
+            return;
+        }
+        exec(QStringLiteral("CREATE FUNCTION log_update() RETURNS trigger LANGUAGE plpgsql"
+                            " AS $$ BEGIN INSERT INTO written VALUES (NEW.KJNNO); RETURN NEW; END $$"));
+        exec(QStringLiteral(
+            "CREATE TRIGGER log_update AFTER UPDATE ON D_TABLE FOR EACH ROW EXECUTE FUNCTION log_update()"));
+    }
+
     std::unique_ptr<TFrmSetTblMan> openForm(int n)
     {
         auto f = std::make_unique<TFrmSetTblMan>();
@@ -211,6 +227,10 @@ protected:
 };
 
 } // namespace
+
+// The cases that load and save records, on the file and on the test server.
+using TblManTestOnEngines = OnEngines<TblManTest>;
+KIVORA_ON_BOTH_ENGINES(TblManTestOnEngines);
 
 TEST_F(TblManTest, FormLayoutListsAndMenuEntry)
 {
@@ -324,7 +344,7 @@ TEST_F(TblManTest, FormLayoutListsAndMenuEntry)
     EXPECT_NE(qobject_cast<TFrmSetTblMan *>(fromMenu.get()), nullptr);
 }
 
-TEST_F(TblManTest, SetIsRefusedWithoutNumberReceptionOrAttendees)
+TEST_P(TblManTestOnEngines, SetIsRefusedWithoutNumberReceptionOrAttendees)
 {
     ReceptionBuilder(5).write(); // registered, nobody entered yet
     ReceptionBuilder(6).guest(QStringLiteral("他家")).write();
@@ -345,7 +365,7 @@ TEST_F(TblManTest, SetIsRefusedWithoutNumberReceptionOrAttendees)
                            "warning: 出席者が登録されていません。\r\n出席者を登録してから処理してください。"}));
 }
 
-TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
+TEST_P(TblManTestOnEngines, LoadShowsSlotsAndTheComboRules)
 {
     storeMixed();
     auto f = openForm(1);
@@ -404,9 +424,7 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
     // Nothing moved: every attendee is written, outside seats unchanged, the
     // texts never; names outside the layout are gone, the others trimmed.
     const QStringList seatsBefore = storedSeats(1);
-    exec(QStringLiteral("CREATE TEMP TABLE written (k INTEGER)"));
-    exec(QStringLiteral(
-        "CREATE TEMP TRIGGER log_update AFTER UPDATE ON D_TABLE BEGIN INSERT INTO written VALUES (NEW.KJNNO); END"));
+    logUpdates();
     update(*f);
     EXPECT_EQ(scripted().all(),
               QStringList({"question: 更新します。\r\nよろしいですか？", "information: 正常に更新されました。"}));
@@ -426,7 +444,7 @@ TEST_F(TblManTest, LoadShowsSlotsAndTheComboRules)
     EXPECT_EQ(QApplication::focusWidget(), ui.nedtKanriNo);
 }
 
-TEST_F(TblManTest, DropsThroughTheDragHandlers)
+TEST_P(TblManTestOnEngines, DropsThroughTheDragHandlers)
 {
     ReceptionBuilder(1)
         .tiers({2})
@@ -488,7 +506,7 @@ TEST_F(TblManTest, DropsThroughTheDragHandlers)
                                            "小川:1/1/1/2", "加藤:0/0/0/0", "木村:1/2/1/1"}));
 }
 
-TEST_F(TblManTest, UpAndDownWithinASide)
+TEST_P(TblManTestOnEngines, UpAndDownWithinASide)
 {
     ReceptionBuilder(1)
         .guest(QStringLiteral("一"), 1, 1, 1, 2)
@@ -548,7 +566,7 @@ TEST_F(TblManTest, UpAndDownWithinASide)
     EXPECT_EQ(names(ui.lstvRight), QStringList({"一", "三", "二"}));
 }
 
-TEST_F(TblManTest, KeyboardMovesActLikeDrops)
+TEST_P(TblManTestOnEngines, KeyboardMovesActLikeDrops)
 {
     ReceptionBuilder(1)
         .tiers({3})
@@ -625,7 +643,7 @@ TEST_F(TblManTest, KeyboardMovesActLikeDrops)
               QStringList({"青木:1/1/1/2", "井上:1/1/0/1", "上田:1/1/0/2", "江藤:1/1/1/1", "小川:0/0/0/0"}));
 }
 
-TEST_F(TblManTest, TableNamesAsTypedAndStoredTrimmed)
+TEST_P(TblManTestOnEngines, TableNamesAsTypedAndStoredTrimmed)
 {
     ReceptionBuilder(1).tiers({3, 2}).guest(QStringLiteral("青木")).tableName(2, 2, QStringLiteral("竹")).write();
     auto f = openForm(1);
@@ -652,7 +670,7 @@ TEST_F(TblManTest, TableNamesAsTypedAndStoredTrimmed)
     EXPECT_EQ(storedNames(1), QStringList({"1/1/松竹梅", "1/2/ab", "2/2/梅"}));
 }
 
-TEST_F(TblManTest, CancelGoesBackWithoutWriting)
+TEST_P(TblManTestOnEngines, CancelGoesBackWithoutWriting)
 {
     ReceptionBuilder(1).tiers({2}).guest(QStringLiteral("青木")).write();
     auto f = openForm(1);
@@ -677,7 +695,7 @@ TEST_F(TblManTest, CancelGoesBackWithoutWriting)
     EXPECT_EQ(TFrmEditBase::inputColor(ui.lstvLeft), TFrmEditBase::Silver);
 }
 
-TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
+TEST_P(TblManTestOnEngines, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
 {
     ReceptionBuilder(1)
         .tiers({2})
@@ -691,16 +709,14 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
     const QStringList tableNames = storedNames(1);
     struct Case
     {
-        const char *what, *trigger;
+        const char *what, *event, *table, *when;
     } cases[] = {
-        {"the last seat update fails",
-         "CREATE TEMP TRIGGER fail BEFORE UPDATE ON D_TABLE WHEN NEW.KJNNO = 3 BEGIN SELECT RAISE(ABORT, 'disk full'); END"},
-        {"a name insert fails after the delete",
-         "CREATE TEMP TRIGGER fail BEFORE INSERT ON D_TABNM WHEN NEW.TBLCOL = 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"},
+        {"the last seat update fails", "UPDATE", "D_TABLE", "NEW.KJNNO = 3"},
+        {"a name insert fails after the delete", "INSERT", "D_TABNM", "NEW.TBLCOL = 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        exec(QString::fromUtf8(c.trigger));
+        refuse(QStringLiteral("fail"), QLatin1String(c.event), QLatin1String(c.table), QLatin1String(c.when));
         auto f = openForm(1);
         const Ui ui(*f);
         select(ui.lstvMenber, {0, 1});
@@ -720,7 +736,7 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
         EXPECT_EQ(names(ui.lstvRight), QStringList({"井上", "上田"}));
 
         // Once the fault is gone the same state is written.
-        exec(QStringLiteral("DROP TRIGGER fail"));
+        allow(QStringLiteral("fail"), QLatin1String(c.table));
         scripted().clear();
         update(*f);
         EXPECT_EQ(scripted().texts(QStringLiteral("information")), QStringList({"正常に更新されました。"}));
@@ -732,7 +748,7 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
     }
 
     // Yes to the close question closes the form.
-    exec(QStringLiteral("CREATE TEMP TRIGGER fail BEFORE UPDATE ON D_TABLE BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    refuse(QStringLiteral("fail"), QStringLiteral("UPDATE"), QStringLiteral("D_TABLE"));
     auto f = openForm(1);
     const Ui ui(*f);
     scripted().answers = {true, true};
@@ -744,7 +760,7 @@ TEST_F(TblManTest, FailedUpdateLeavesNamesAndSeatsAsTheyWere)
 // The road of a new user: two tiers of three tables, twelve guests seated at
 // three tables by dragging and by the keyboard, a side reordered, two tables
 // named; reopened exactly so, and printed at the sides and places given.
-TEST_F(TblManTest, SeatTwelveGuestsThenPrintTheChart)
+TEST_P(TblManTestOnEngines, SeatTwelveGuestsThenPrintTheChart)
 {
     const QStringList guests = {"青木 一郎", "井上 二郎", "上田 三郎", "江藤 四郎", "小川 五郎", "加藤 六郎",
                                 "木村 七子", "工藤 八子", "佐藤 九子", "鈴木 十子", "高橋 十一", "田中 十二"};
@@ -880,7 +896,7 @@ TEST_F(TblManTest, SeatTwelveGuestsThenPrintTheChart)
         EXPECT_NE(op.text, QStringLiteral("田中 十二"));
 }
 
-TEST_F(TblManTest, TheTableChooserShowsNamesAndHeadCounts)
+TEST_P(TblManTestOnEngines, TheTableChooserShowsNamesAndHeadCounts)
 {
     ReceptionBuilder(5)
         .tiers({3, 1})

@@ -2,9 +2,9 @@
 // form driven through its own drag handlers, keys and buttons.
 #include "app/FrmMenuU.h"
 #include "chart/DrawChart.h"
+#include "chart/TablePositionRules.h"
 #include "forms/FrmSetTblPosU.h"
 #include "forms/TablePictures.h"
-#include "chart/TablePositionRules.h"
 #include "print/TplPrev.h"
 #include "print/TplSetPrinter.h"
 #include "support/Controls.h"
@@ -392,6 +392,8 @@ protected:
     {
         KivoraTest::SetUp();
         openFreshDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         form = std::make_unique<TFrmSetTblPos>();
         form->show();
         form->activateWindow();
@@ -483,6 +485,10 @@ protected:
 
 } // namespace
 
+// The cases that load and save records, on the file and on the test server.
+using TblPosFormOnEngines = OnEngines<TblPosForm>;
+KIVORA_ON_BOTH_ENGINES(TblPosFormOnEngines);
+
 TEST_F(TblPosForm, HeaderStateControlsAndTheMenuButton)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("テーブル位置設定"));
@@ -522,7 +528,7 @@ TEST_F(TblPosForm, HeaderStateControlsAndTheMenuButton)
     EXPECT_NE(qobject_cast<TFrmSetTblPos *>(fromMenu.get()), nullptr);
 }
 
-TEST_F(TblPosForm, DefaultsTiersAndOverviewWithoutWritingAnything)
+TEST_P(TblPosFormOnEngines, DefaultsTiersAndOverviewWithoutWritingAnything)
 {
     ReceptionBuilder(3).tiers({1, 5, 3}).write();
     set(3);
@@ -557,7 +563,7 @@ TEST_F(TblPosForm, DefaultsTiersAndOverviewWithoutWritingAnything)
     EXPECT_TRUE(stored(3).isEmpty());
 }
 
-TEST_F(TblPosForm, DragsRenumberAndTheUpdateWritesEverySlot)
+TEST_P(TblPosFormOnEngines, DragsRenumberAndTheUpdateWritesEverySlot)
 {
     ReceptionBuilder(8).tiers({1, 3, 2}).write();
     set(8);
@@ -607,7 +613,7 @@ TEST_F(TblPosForm, DragsRenumberAndTheUpdateWritesEverySlot)
     EXPECT_EQ(stored(8), QStringList({"1,1:12", "2,1:10", "2,2:15", "2,3:19", "3,1:6", "3,2:14"}));
 }
 
-TEST_F(TblPosForm, StoredPositionsAreBroughtApartAndStoredOnlyByTheUpdate)
+TEST_P(TblPosFormOnEngines, StoredPositionsAreBroughtApartAndStoredOnlyByTheUpdate)
 {
     // Tier 1 gained a table after its positions were stored; tier 2 holds
     // values outside the row; a slot outside the layout is left over.
@@ -635,13 +641,13 @@ TEST_F(TblPosForm, StoredPositionsAreBroughtApartAndStoredOnlyByTheUpdate)
     EXPECT_EQ(stored(2), QStringList({"1,1:15", "1,2:17", "1,3:19", "2,1:1", "2,2:19"}));
 }
 
-TEST_F(TblPosForm, AFailingUpdateKeepsTheStoredPositions)
+TEST_P(TblPosFormOnEngines, AFailingUpdateKeepsTheStoredPositions)
 {
     ReceptionBuilder(6).tiers({2, 2}).position(1, 1, 3).position(1, 2, 12).position(2, 1, 6).position(2, 2, 14).write();
     const QStringList before = stored(6);
     // The delete and the first inserts run; the insert for tier 2 fails.
-    exec(QStringLiteral("CREATE TEMP TRIGGER fail_tier2 BEFORE INSERT ON D_TABPOS WHEN NEW.TBLROW = 2 "
-                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    refuse(QStringLiteral("fail_tier2"), QStringLiteral("INSERT"), QStringLiteral("D_TABPOS"),
+           QStringLiteral("NEW.TBLROW = 2"));
     set(6);
     EXPECT_TRUE(drag(3, 7));
     scripted().clear();
@@ -656,7 +662,7 @@ TEST_F(TblPosForm, AFailingUpdateKeepsTheStoredPositions)
     EXPECT_FALSE(form->isHeaderState());
     EXPECT_EQ(held(1), QList<int>({7, 12}));
 
-    exec(QStringLiteral("DROP TRIGGER fail_tier2"));
+    allow(QStringLiteral("fail_tier2"), QStringLiteral("D_TABPOS"));
     update();
     EXPECT_EQ(stored(6), QStringList({"1,1:7", "1,2:12", "2,1:6", "2,2:14"}));
 }
@@ -701,7 +707,7 @@ TEST_F(TblPosForm, KeyboardChoosesAndMovesTablesUnderTheDragRules)
 
 // The main path: a registered reception of three tiers gets its tables
 // placed, and the chart draws them there.
-TEST_F(TblPosForm, DraggedTablesAreWhereTheChartDrawsThem)
+TEST_P(TblPosFormOnEngines, DraggedTablesAreWhereTheChartDrawsThem)
 {
     ReceptionBuilder(9)
         .tiers({2, 3, 2})
@@ -769,7 +775,7 @@ TEST_F(TblPosForm, DraggedTablesAreWhereTheChartDrawsThem)
     }
 }
 
-TEST_F(TblPosForm, TablesShowTheirNamesAndTheHeadTableLeadsTheOverview)
+TEST_P(TblPosFormOnEngines, TablesShowTheirNamesAndTheHeadTableLeadsTheOverview)
 {
     ReceptionBuilder(8)
         .tiers({3, 2})

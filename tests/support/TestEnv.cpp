@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -84,6 +85,13 @@ bool onServer(const QString &sql, QString *why)
         *why = own.ok() ? q.lastError().text() : own.error();
     return ok;
 }
+
+void dropServerDatabase(const QString &name)
+{
+    QString why;
+    if (!onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), &why))
+        ADD_FAILURE() << why.toStdString();
+}
 } // namespace
 
 QString KivoraTest::freshServerDatabase()
@@ -109,11 +117,8 @@ QString KivoraTest::databaseLocation() const { return m_location; }
 void KivoraTest::TearDown()
 {
     dm.Close();
-    for (const QString &name : std::as_const(m_serverDatabases)) {
-        QString why;
-        if (!onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), &why))
-            ADD_FAILURE() << why.toStdString();
-    }
+    for (const QString &name : std::as_const(m_serverDatabases))
+        dropServerDatabase(name);
     m_serverDatabases.clear();
     setDmMAIN(nullptr);
     TFrmSrcKanri::execHook = nullptr;
@@ -128,6 +133,7 @@ void KivoraTest::openFreshDatabase()
             GTEST_SKIP() << "no PostgreSQL server to test against: KIVORA_TEST_PG is not set (scripts/test sets it)";
         m_location = freshServerDatabase();
         ASSERT_FALSE(m_location.isEmpty());
+        m_serverDatabase = m_serverDatabases.constLast();
     } else {
         QString message;
         ASSERT_EQ(installDataFolder(dataFolder(), &message), InstallResult::Created) << message.toStdString();
@@ -135,6 +141,48 @@ void KivoraTest::openFreshDatabase()
     }
     QString error;
     ASSERT_TRUE(dm.OpenDatabase(m_location, &error)) << error.toStdString();
+}
+
+void KivoraTest::dropDatabase()
+{
+    dm.Close();
+    if (!m_serverDatabase.isEmpty()) {
+        dropServerDatabase(m_serverDatabase);
+        m_serverDatabases.removeAll(m_serverDatabase);
+        m_serverDatabase.clear();
+    } else if (!m_location.isEmpty()) {
+        for (const char *suffix : {"", "-journal"})
+            QFile::remove(m_location + QLatin1String(suffix));
+    }
+    m_location.clear();
+}
+
+void KivoraTest::refuse(const QString &name, const QString &event, const QString &table, const QString &when)
+{
+    if (engine == TestEngine::File) {
+        const QString condition = when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when;
+        exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(name, event, table, condition));
+        return;
+    }
+    // A server's trigger runs a function of its own; the refusal is a
+    // constraint's, as SQLite's RAISE(ABORT) is.
+    const QString condition = when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when);
+    exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql"
+                        " AS $$ BEGIN RAISE EXCEPTION 'refused' USING ERRCODE = 'check_violation'; END $$")
+             .arg(name));
+    exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1()")
+             .arg(name, event, table, condition));
+}
+
+void KivoraTest::allow(const QString &name, const QString &table)
+{
+    if (engine == TestEngine::File) {
+        exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+        return;
+    }
+    exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+    exec(QStringLiteral("DROP FUNCTION %1()").arg(name));
 }
 
 void KivoraTest::exec(const QString &sql)

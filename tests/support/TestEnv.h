@@ -46,6 +46,15 @@ protected:
     QString freshServerDatabase();
     // Where openFreshDatabase opened: the file's path or the server URL.
     QString databaseLocation() const;
+    // Closes the shared connection and removes what openFreshDatabase made
+    // (the file and its journal, or the database on the test server), so the
+    // next openFreshDatabase starts from nothing.
+    void dropDatabase();
+    // The database refuses `event` (INSERT, UPDATE or DELETE) on `table` for
+    // the rows `when` holds (a condition on NEW or OLD; empty: every row),
+    // by a trigger named `name`, on either engine; allow() drops it.
+    void refuse(const QString &name, const QString &event, const QString &table, const QString &when = QString());
+    void allow(const QString &name, const QString &table);
     // Runs a statement on the shared connection, failing the test on error.
     void exec(const QString &sql);
     // First column of the first row, or an invalid variant when none.
@@ -58,6 +67,7 @@ protected:
 private:
     QStringList m_serverDatabases; // dropped at TearDown
     QString m_location;
+    QString m_serverDatabase; // the one openFreshDatabase made on the server
 };
 
 // A test run once on each engine: the fixture derives from this, its cases
@@ -70,6 +80,20 @@ protected:
     {
         engine = GetParam();
         KivoraTest::SetUp();
+    }
+};
+// The same on a fixture made for the file alone, whose cases that are about
+// widgets stay TEST_F there: `using XOnEngines = OnEngines<X>;`, the cases
+// to run on both as TEST_P(XOnEngines, …), and KIVORA_ON_BOTH_ENGINES(XOnEngines).
+// The fixture's SetUp opens with openFreshDatabase and returns when it skips.
+template <class Fixture>
+class OnEngines : public Fixture, public ::testing::WithParamInterface<TestEngine>
+{
+protected:
+    void SetUp() override
+    {
+        this->engine = this->GetParam();
+        Fixture::SetUp();
     }
 };
 #define KIVORA_ON_BOTH_ENGINES(Fixture)                                                                                \
