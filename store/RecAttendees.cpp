@@ -146,9 +146,8 @@ struct AttendeeImportInsert::Impl
 {
     QSqlDatabase db;
     QSqlQuery query;
-    QSqlQuery mark; // the savepoint that proves the transaction still stands
-    QSqlQuery release;
-    QSqlQuery undo; // a server: back to the savepoint taken before the failed row
+    // The savepoint statements, run as text: a server prepares no SAVEPOINT.
+    QSqlQuery control;
     bool server = false;
     // Texts bound last: binding costs more than the insert itself, and
     // titles and honorifics repeat from one guest to the next.
@@ -159,6 +158,19 @@ struct AttendeeImportInsert::Impl
 namespace {
 QString errorText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
 DbError dbError(const QSqlError &e) { return DbError(errorText(e), dbfail::codeOf(e)); }
+
+// The savepoint that proves the transaction still stands; a server goes
+// back to it after a failed row.
+const QString Mark = QStringLiteral("SAVEPOINT KIVORA_IMPORT");
+const QString Release = QStringLiteral("RELEASE SAVEPOINT KIVORA_IMPORT");
+const QString Undo = QStringLiteral("ROLLBACK TO SAVEPOINT KIVORA_IMPORT");
+
+bool run(QSqlQuery &q, const QString &sql)
+{
+    const bool ok = q.exec(sql);
+    q.finish();
+    return ok;
+}
 
 // SQLite undoes just the failing statement for these and keeps the
 // transaction; after any other error it may have rolled the whole of it back.
@@ -184,26 +196,20 @@ AttendeeImportInsert::AttendeeImportInsert(int kanriNo) : d(std::make_unique<Imp
         throw dbError(d->query.lastError());
     // Bound values stay from one execution to the next.
     d->query.bindValue(QStringLiteral(":KANRINO"), kanriNo);
-    d->mark = QSqlQuery(db);
-    d->release = QSqlQuery(db);
-    d->undo = QSqlQuery(db);
+    d->control = QSqlQuery(db);
     d->server = engine::isServer(db);
     TQuery::CountStatement(db);
-    if (!d->mark.prepare(QStringLiteral("SAVEPOINT KIVORA_IMPORT"))
-        || !d->release.prepare(QStringLiteral("RELEASE SAVEPOINT KIVORA_IMPORT"))
-        || !d->undo.prepare(QStringLiteral("ROLLBACK TO SAVEPOINT KIVORA_IMPORT")) || !d->mark.exec())
-        throw dbError(d->mark.lastError());
-    d->mark.finish();
+    if (!run(d->control, Mark))
+        throw dbError(d->control.lastError());
 }
 
 AttendeeImportInsert::~AttendeeImportInsert() = default;
 
 bool AttendeeImportInsert::renewMark()
 {
-    for (QSqlQuery *q : {&d->release, &d->mark}) {
-        if (!q->exec())
-            throw dbError(q->lastError());
-        q->finish();
+    for (const QString &sql : {Release, Mark}) {
+        if (!run(d->control, sql))
+            throw dbError(d->control.lastError());
     }
     return true;
 }
@@ -233,9 +239,7 @@ bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
     if (d->server) {
         // A server refuses every later statement of a transaction with a
         // failed one: back to the savepoint taken just before this row.
-        const bool undone = d->undo.exec();
-        d->undo.finish();
-        if (!undone)
+        if (!run(d->control, Undo))
             throw dbError(e);
         if (why)
             *why = errorText(e);
@@ -244,11 +248,8 @@ bool AttendeeImportInsert::insert(const Attendee &a, QString *why)
     // A constraint can still have rolled the whole transaction back (a
     // trigger's RAISE(ROLLBACK), ON CONFLICT ROLLBACK): then the savepoint
     // is gone with it, and going on would store the later rows one by one.
-    const bool standing = d->release.exec();
-    d->release.finish();
-    if (!standing || !d->mark.exec())
+    if (!run(d->control, Release) || !run(d->control, Mark))
         throw dbError(e);
-    d->mark.finish();
     if (why)
         *why = errorText(e);
     return false;

@@ -144,22 +144,6 @@ protected:
 using InpMenberTestOnEngines = OnEngines<InpMenberTest>;
 KIVORA_ON_BOTH_ENGINES(InpMenberTestOnEngines);
 
-// The cases that import: on a server they are skipped, saying why, until an
-// import can start there.
-class InpMenberImport : public InpMenberTest
-{
-protected:
-    void SetUp() override
-    {
-        InpMenberTest::SetUp();
-        if (!IsSkipped() && engine == TestEngine::Server)
-            GTEST_SKIP() << "an import cannot start on a server yet: it prepares its SAVEPOINT statements, "
-                            "which PostgreSQL refuses (AttendeeImportInsert)";
-    }
-};
-using InpMenberImportOnEngines = OnEngines<InpMenberImport>;
-KIVORA_ON_BOTH_ENGINES(InpMenberImportOnEngines);
-
 TEST_F(InpMenberTest, PlainDialogWithItsControls)
 {
     auto f = openForm();
@@ -244,7 +228,7 @@ TEST_F(InpMenberTest, ChoosingAFileFillsTheListsOrIsRefused)
     EXPECT_EQ(ui->cmbName->currentIndex(), 3);
 }
 
-TEST_P(InpMenberImportOnEngines, ImportAppendsOrClearsAndCloses)
+TEST_P(InpMenberTestOnEngines, ImportAppendsOrClearsAndCloses)
 {
     ReceptionBuilder(3).guest(rec::Attendee{17, 0, 0, 0, 0, " ", " ", "前の出席者", "様"}).write();
     const QString file =
@@ -339,7 +323,7 @@ TEST_P(InpMenberTestOnEngines, RefusalsBeforeAndAtTheQuestionChangeNothing)
     EXPECT_EQ(guests(3), before);
 }
 
-TEST_P(InpMenberImportOnEngines, HeaderCheckedAfterChoosingAOneLineFileClearsOnly)
+TEST_P(InpMenberTestOnEngines, HeaderCheckedAfterChoosingAOneLineFileClearsOnly)
 {
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
     auto f = openForm();
@@ -353,7 +337,7 @@ TEST_P(InpMenberImportOnEngines, HeaderCheckedAfterChoosingAOneLineFileClearsOnl
     EXPECT_EQ(f->result(), QDialog::Accepted);
 }
 
-TEST_P(InpMenberImportOnEngines, RefusedLineAndDamagedBytesAreReported)
+TEST_P(InpMenberTestOnEngines, RefusedLineAndDamagedBytesAreReported)
 {
     ReceptionBuilder(3).write();
     refuse(QStringLiteral("refuse_ng"), QStringLiteral("INSERT"), QStringLiteral("D_TABLE"),
@@ -375,7 +359,7 @@ TEST_P(InpMenberImportOnEngines, RefusedLineAndDamagedBytesAreReported)
     EXPECT_EQ(guests(3), (QStringList{QStringLiteral("1  | |ok1|様"), QStringLiteral("3  | |x\uFFFDy|様")}));
 }
 
-TEST_P(InpMenberImportOnEngines, CancellingTheProgressKeepsTheOldGuests)
+TEST_P(InpMenberTestOnEngines, CancellingTheProgressKeepsTheOldGuests)
 {
     ReceptionBuilder(3).guest(QStringLiteral("前の出席者")).write();
     const QStringList before = guests(3);
@@ -469,7 +453,7 @@ TEST_F(InpMenberTest, KeyboardLookupAndSearch)
     EXPECT_TRUE(scripted().all().isEmpty());
 }
 
-TEST_P(InpMenberImportOnEngines, ClearingAsksWithTheNumberOfGuests)
+TEST_P(InpMenberTestOnEngines, ClearingAsksWithTheNumberOfGuests)
 {
     const QString file = csvFile(QStringLiteral("g.csv"), QStringLiteral("友人,田中 太郎,様\r\n"));
     const QStringList typed = {QStringLiteral("1  | |一|様"), QStringLiteral("2  | |二|様"),
@@ -626,7 +610,7 @@ TEST_P(InpMenberTestOnEngines, DatabaseFailuresAreSaidInJapanese)
     }
 }
 
-TEST_P(InpMenberImportOnEngines, AttributeColumnsChosenByHandAreImportedAndRemembered)
+TEST_P(InpMenberTestOnEngines, AttributeColumnsChosenByHandAreImportedAndRemembered)
 {
     ReceptionBuilder(4).write();
     // No name the dialog knows: every column is chosen by hand.

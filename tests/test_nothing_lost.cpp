@@ -505,13 +505,6 @@ TEST_P(NothingLostOnEngines, EveryStatementOfEveryWriteSequenceFailsCleanly)
     };
     int injected = 0, run = 0;
     for (const Sequence &s : sequences) {
-        // A server refuses the import's savepoints (they are prepared, which
-        // PostgreSQL allows for no SAVEPOINT), so an import fails there before
-        // its first row: said in the output rather than passed over.
-        if (engine == TestEngine::Server && QByteArray(s.name).startsWith("CSV import")) {
-            std::cout << "[ not run  ] " << s.name << ": the import cannot start on a server yet" << std::endl;
-            continue;
-        }
         injected += failEachStatement(s);
         ++run;
     }

@@ -13,6 +13,7 @@
 #include "support/Fixture.h"
 #include "support/TestEnv.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QSqlError>
@@ -259,6 +260,17 @@ TEST_F(OnServer, InitMakesTheTablesOnceAndAServerWithoutThemIsRefused)
     EXPECT_FALSE(dm.OpenDatabase(server, &error));
     EXPECT_EQ(dm.openFailure(), TdmMAIN::OpenFailure::NotOurs);
     EXPECT_TRUE(error.contains(QStringLiteral("kivora-tool init --database"))) << error.toStdString();
+}
+
+TEST_F(OnServer, TheDemoOnAServerMakesTheDataFolderForItsPrinterSettings)
+{
+    const QString server = freshServerDatabase();
+    const QString folder = home->path() + QStringLiteral("/not-yet/");
+    const ToolRun r =
+        tool({QStringLiteral("demo"), QStringLiteral("--database"), server, QStringLiteral("--data-folder"), folder});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PlPrint1.plv")));
 }
 
 TEST_F(OnServer, ALaterVersionOnTheServerIsRefusedAndLeftAlone)

@@ -283,6 +283,8 @@ int cmdDemo(const QStringList &args)
     printer.SetLandscape(true);
     const QString settings = rec::printerSettingsPath(kanriNo, folder);
     QString why;
+    // With the database on a server the data folder may not be there yet.
+    QDir().mkpath(QFileInfo(settings).absolutePath());
     if (!printer.SaveSettings(settings, &why))
         err(QStringLiteral("プリンタ設定ファイルを書き込めませんでした。\n%1\n（%2）")
                 .arg(QDir::toNativeSeparators(settings), why));
