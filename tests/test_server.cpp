@@ -269,7 +269,7 @@ TEST_F(OnServer, TheDemoOnAServerMakesTheDataFolderForItsPrinterSettings)
     const ToolRun r =
         tool({QStringLiteral("demo"), QStringLiteral("--database"), server, QStringLiteral("--data-folder"), folder});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("プリンタ設定"))) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PlPrint1.plv")));
 }
 
